@@ -1,0 +1,25 @@
+#pragma once
+#include "console/framebuffer.h"
+#include "console/keys.h"
+
+namespace torva {
+
+// Where keys come from and where the picture goes: the window or a key
+// script. A backend only delivers keys and presents; everything else lives in
+// Screen, so both behave the same.
+class Backend {
+public:
+    virtual ~Backend() = default;
+    // Moves keys that have arrived into the ring. With wait set and no key
+    // arrived, presents the picture and blocks until a key comes. Never spins.
+    virtual void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) = 0;
+    // Shows the picture now if it changed (used while a screen is busy).
+    virtual void present(const Framebuffer& picture) { (void)picture; }
+    virtual void beep() {}
+};
+
+// Thrown by a scripted backend when the program wants a key and the script
+// has none left: the run ends there.
+struct KeysExhausted {};
+
+}  // namespace torva

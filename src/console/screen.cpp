@@ -1,0 +1,271 @@
+#include "console/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "console/font.h"
+#include "console/readers.h"
+
+namespace torva {
+
+Screen::Screen(Backend& backend) : backend_(backend) {
+    for (auto& r : grid_) r.fill(' ');
+}
+
+void Screen::open() {
+    row_ = column_ = 1;
+    pendingScroll_ = false;
+}
+
+void Screen::setColours(int foreground, int background) {
+    foreground_ = foreground & 15;
+    background_ = background & 15;
+}
+
+void Screen::clear() {
+    fb_.pixels.fill(std::uint8_t(background_));
+    for (auto& r : grid_) r.fill(' ');
+    row_ = column_ = 1;
+    pendingScroll_ = false;
+    touch();
+}
+
+void Screen::locate(int row, int column) {
+    row_ = std::clamp(row, 1, kRows);
+    column_ = std::clamp(column, 1, kColumns);
+    pendingScroll_ = false;
+}
+
+void Screen::scrollUp() {
+    const size_t rowBytes = size_t(kScreenWidth) * kCellHeight;
+    std::memmove(fb_.pixels.data(), fb_.pixels.data() + rowBytes, fb_.pixels.size() - rowBytes);
+    std::fill(fb_.pixels.end() - rowBytes, fb_.pixels.end(), std::uint8_t(background_));
+    for (int r = 0; r + 1 < kRows; ++r) grid_[r] = grid_[r + 1];
+    grid_[kRows - 1].fill(' ');
+    touch();
+}
+
+void Screen::newRow() {
+    column_ = 1;
+    if (row_ == kRows) scrollUp();
+    else ++row_;
+}
+
+void Screen::drawCell(int row, int column, unsigned char c) {
+    grid_[row - 1][column - 1] = c;
+    const unsigned char* glyph = kFontGlyphs[c];
+    const int x0 = (column - 1) * kCellWidth;
+    const int y0 = (row - 1) * kCellHeight;
+    for (int y = 0; y < kCellHeight; ++y) {
+        std::uint8_t* p = &fb_.pixels[size_t(y0 + y) * kScreenWidth + x0];
+        for (int x = 0; x < kCellWidth; ++x)
+            p[x] = std::uint8_t((glyph[y] & (0x80 >> x)) ? foreground_ : background_);
+    }
+    touch();
+}
+
+void Screen::putChar(unsigned char c) {
+    drawCell(row_, column_, c);
+    if (++column_ > kColumns) newRow();
+}
+
+void Screen::print(std::string_view text, bool lineEnd) {
+    if (pendingScroll_) {
+        pendingScroll_ = false;
+        newRow();
+    }
+    for (char c : text) putChar(static_cast<unsigned char>(c));
+    if (lineEnd) {
+        if (row_ == kRows) {
+            // The scroll waits for the next text, so a prompt answered on the
+            // last row does not push the screen up by itself.
+            pendingScroll_ = true;
+            column_ = 1;
+        } else {
+            newRow();
+        }
+    }
+}
+
+Key Screen::pollKey() {
+    if (ring_.empty()) backend_.collectKeys(ring_, false, fb_);
+    return ring_.pop();
+}
+
+Key Screen::waitKey() {
+    while (ring_.empty()) backend_.collectKeys(ring_, true, fb_);
+    return ring_.pop();
+}
+
+void Screen::input(std::string_view prompt, bool questionMark) {
+    print(prompt, false);
+    if (questionMark) print("? ", false);
+    buffer_ = editLine();
+    bufferPos_ = 0;
+}
+
+float Screen::readNumber() { return readNumberFrom(buffer_, bufferPos_); }
+std::string Screen::readText() { return readTextFrom(buffer_, bufferPos_); }
+
+float Screen::askNumber(std::string_view prompt, bool questionMark) {
+    input(prompt, questionMark);
+    return readNumber();
+}
+
+std::string Screen::askText(std::string_view prompt, bool questionMark) {
+    input(prompt, questionMark);
+    return readText();
+}
+
+// Draws the answer being edited from its start cell, blanking what a longer
+// earlier version left behind, with the edit position underlined.
+void Screen::showEditLine(int startRow, int startColumn, const std::string& text,
+                          size_t shownBefore, size_t cursor, bool showCursor) {
+    const size_t cells = std::max(shownBefore, text.size() + 1);
+    for (size_t i = 0; i < cells; ++i) {
+        const int offset = startColumn - 1 + int(i);
+        const int r = startRow + offset / kColumns;
+        const int c = offset % kColumns + 1;
+        if (r > kRows) break;
+        drawCell(r, c, i < text.size() ? static_cast<unsigned char>(text[i]) : ' ');
+        if (showCursor && i == cursor) {
+            const int x0 = (c - 1) * kCellWidth;
+            const int y0 = (r - 1) * kCellHeight;
+            for (int y = kCellHeight - 2; y < kCellHeight; ++y)
+                for (int x = 0; x < kCellWidth; ++x)
+                    fb_.pixels[size_t(y0 + y) * kScreenWidth + x0 + x] = std::uint8_t(foreground_);
+        }
+    }
+}
+
+std::string Screen::editLine() {
+    if (pendingScroll_) {
+        pendingScroll_ = false;
+        newRow();
+    }
+    int startRow = row_;
+    const int startColumn = column_;
+    // The answer always fits on the screen, with one cell left for the
+    // edit position after its last character.
+    const size_t maxLength = size_t(kRows * kColumns - startColumn);
+    std::string text;
+    size_t pos = 0;
+    size_t shown = 0;
+    auto insert = [&](const std::string& s) {
+        size_t room = maxLength - text.size();
+        std::string part = s.substr(0, room);
+        text.insert(pos, part);
+        pos += part.size();
+    };
+    for (;;) {
+        // Scroll up while the answer and its cursor run past the last row.
+        while (startRow + (startColumn - 1 + int(text.size())) / kColumns > kRows) {
+            scrollUp();
+            --startRow;
+        }
+        showEditLine(startRow, startColumn, text, shown, pos, true);
+        shown = text.size();
+        Key key = waitKey();
+        if (key.size() == 1) {
+            const unsigned char c = static_cast<unsigned char>(key[0]);
+            if (c == '\r' || c == '\n') break;
+            if (c == kBackspace) {
+                if (pos > 0) text.erase(--pos, 1);
+            } else if (c == kEscape) {
+                text.clear();
+                pos = 0;
+            } else if (c == kTab) {
+                insert(std::string(8 - pos % 8, ' '));
+            } else if (c >= 32 && c != 127) {
+                insert(std::string(1, char(c)));
+            }
+        } else if (key.size() == 2 && key[0] == '\0') {
+            switch (key[1]) {
+            case keycode::kLeft: if (pos > 0) --pos; break;
+            case keycode::kRight: if (pos < text.size()) ++pos; break;
+            case keycode::kHome: pos = 0; break;
+            case keycode::kEnd: pos = text.size(); break;
+            case keycode::kUp: if (pos >= size_t(kColumns)) pos -= kColumns; break;
+            case keycode::kDown: if (pos + kColumns <= text.size()) pos += kColumns; break;
+            case keycode::kDelete:
+                if (pos < text.size()) text.erase(pos, 1);
+                else backend_.beep();
+                break;
+            default: break;
+            }
+        }
+    }
+    showEditLine(startRow, startColumn, text, shown, pos, false);
+    // Echo the answer through the ordinary print rules so the line end
+    // lands exactly where printed text would put it.
+    row_ = startRow;
+    column_ = startColumn;
+    print(text, true);
+    return text;
+}
+
+void Screen::setPixel(int x, int y) {
+    if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return;
+    fb_.pixels[size_t(y) * kScreenWidth + x] = std::uint8_t(foreground_);
+}
+
+void Screen::line(int x1, int y1, int x2, int y2) {
+    // Clip to a margin around the picture first, so that far-off end points
+    // cost no time; lines inside the picture are drawn exactly.
+    double ax = x1, ay = y1, bx = x2, by = y2;
+    const double lo = -2, hix = kScreenWidth + 1, hiy = kScreenHeight + 1;
+    double t0 = 0, t1 = 1;
+    const double dx = bx - ax, dy = by - ay;
+    const double p[4] = {-dx, dx, -dy, dy};
+    const double q[4] = {ax - lo, hix - ax, ay - lo, hiy - ay};
+    for (int i = 0; i < 4; ++i) {
+        if (p[i] == 0) {
+            if (q[i] < 0) return;
+        } else {
+            double t = q[i] / p[i];
+            if (p[i] < 0) t0 = std::max(t0, t);
+            else t1 = std::min(t1, t);
+        }
+    }
+    if (t0 > t1) return;
+    int cx1 = x1, cy1 = y1, cx2 = x2, cy2 = y2;
+    if (t0 > 0) { cx1 = int(std::lround(ax + t0 * dx)); cy1 = int(std::lround(ay + t0 * dy)); }
+    if (t1 < 1) { cx2 = int(std::lround(ax + t1 * dx)); cy2 = int(std::lround(ay + t1 * dy)); }
+    int ddx = std::abs(cx2 - cx1), sx = cx1 < cx2 ? 1 : -1;
+    int ddy = -std::abs(cy2 - cy1), sy = cy1 < cy2 ? 1 : -1;
+    int err = ddx + ddy;
+    for (;;) {
+        setPixel(cx1, cy1);
+        if (cx1 == cx2 && cy1 == cy2) break;
+        int e2 = 2 * err;
+        if (e2 >= ddy) { err += ddy; cx1 += sx; }
+        if (e2 <= ddx) { err += ddx; cy1 += sy; }
+    }
+    touch();
+}
+
+void Screen::circle(int cx, int cy, int radius) {
+    if (radius < 0) return;
+    if (radius > 4 * kScreenWidth) return;  // wholly outside any visible use
+    int x = radius, y = 0, err = 1 - radius;
+    while (x >= y) {
+        setPixel(cx + x, cy + y); setPixel(cx + y, cy + x);
+        setPixel(cx - y, cy + x); setPixel(cx - x, cy + y);
+        setPixel(cx - x, cy - y); setPixel(cx - y, cy - x);
+        setPixel(cx + y, cy - x); setPixel(cx + x, cy - y);
+        ++y;
+        if (err < 0) err += 2 * y + 1;
+        else { --x; err += 2 * (y - x) + 1; }
+    }
+    touch();
+}
+
+std::string Screen::rowText(int row) const {
+    const auto& r = grid_[row - 1];
+    std::string s(r.begin(), r.end());
+    s.erase(s.find_last_not_of(' ') + 1);
+    return s;
+}
+
+}  // namespace torva

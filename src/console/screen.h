@@ -1,0 +1,78 @@
+#pragma once
+#include <array>
+#include <string>
+#include <string_view>
+
+#include "console/backend.h"
+#include "console/framebuffer.h"
+#include "console/keys.h"
+
+namespace torva {
+
+// The text screen and keyboard: an 80x30 grid of 8x16 cells on a 640x480
+// picture, with line graphics on the same surface, the keyboard ring, the
+// line editor and the two readers. Screens talk only to this class.
+class Screen {
+public:
+    explicit Screen(Backend& backend);
+
+    // Window services.
+    void open();                        // cursor to row 1, column 1
+    void setColours(int foreground, int background);
+    void clear();                       // fills with the background colour
+    void locate(int row, int column);   // 1-based; clears the pending scroll
+    // Prints text at the cursor, wrapping after column 80 and scrolling text
+    // and drawings together; a line end on row 30 only marks a pending scroll.
+    void print(std::string_view text, bool lineEnd = true);
+
+    // Keyboard.
+    Key pollKey();  // next waiting key or "" (never waits)
+    Key waitKey();  // next key, blocking until one arrives (no spinning)
+    // Prints the prompt (and "? " when asked), reads one edited line into the
+    // input buffer and prints a line end.
+    void input(std::string_view prompt, bool questionMark = false);
+    float readNumber();       // next number from the input buffer
+    std::string readText();   // next text from the input buffer
+    // One dialogue step: prompted input followed by one reader.
+    float askNumber(std::string_view prompt, bool questionMark = false);
+    std::string askText(std::string_view prompt, bool questionMark = false);
+
+    // Line graphics in the foreground colour, pixel coordinates.
+    void line(int x1, int y1, int x2, int y2);
+    void circle(int x, int y, int radius);
+
+    // Shows the picture now while a screen is busy (progress displays).
+    void present() { backend_.present(fb_); }
+
+    // What is on the screen, for tests and the headless runner.
+    std::string rowText(int row) const;  // trailing blanks removed
+    const Framebuffer& picture() const { return fb_; }
+    int cursorRow() const { return row_; }
+    int cursorColumn() const { return column_; }
+    const std::string& inputBuffer() const { return buffer_; }
+
+private:
+    void putChar(unsigned char c);
+    void newRow();           // cursor to column 1 of the next row, scrolling
+    void scrollUp();
+    void drawCell(int row, int column, unsigned char c);
+    void setPixel(int x, int y);
+    std::string editLine();
+    void showEditLine(int startRow, int startColumn, const std::string& text,
+                      size_t shownBefore, size_t cursor, bool showCursor);
+    void touch() { ++fb_.version; }
+
+    Backend& backend_;
+    KeyRing ring_;
+    Framebuffer fb_;
+    std::array<std::array<unsigned char, kColumns>, kRows> grid_{};
+    int row_ = 1;
+    int column_ = 1;
+    bool pendingScroll_ = false;
+    int foreground_ = 15;
+    int background_ = 9;
+    std::string buffer_;
+    size_t bufferPos_ = 0;
+};
+
+}  // namespace torva
