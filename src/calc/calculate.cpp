@@ -1,0 +1,7 @@
+#include "calc/screens.h"
+
+namespace torva {
+
+void calculateDesign(Screen&, Design&) {}
+
+}  // namespace torva

@@ -1,0 +1,7 @@
+#include "design/screens.h"
+
+namespace torva {
+
+void enterParameters(Screen&, Design&) {}
+
+}  // namespace torva

@@ -1,0 +1,7 @@
+#include "design/screens.h"
+
+namespace torva {
+
+void reviewParameters(Screen&, Design&) {}
+
+}  // namespace torva

@@ -1,0 +1,12 @@
+#pragma once
+#include "console/screen.h"
+#include "design/design.h"
+
+namespace torva {
+
+// Main menu D: a fresh parameter entry (clears the screen, new title).
+void enterParameters(Screen& screen, Design& design);
+// Main menu E, and the end of a recall: the parameter review screen.
+void reviewParameters(Screen& screen, Design& design);
+
+}  // namespace torva

@@ -1,0 +1,7 @@
+#include "files/screens.h"
+
+namespace torva {
+
+void recallMenu(Screen&, Design&) {}
+
+}  // namespace torva

@@ -1,0 +1,7 @@
+#include "report/screens.h"
+
+namespace torva {
+
+void printViewMenu(Screen&, Design&) {}
+
+}  // namespace torva

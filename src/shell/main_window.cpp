@@ -1,0 +1,26 @@
+// torva: the program in its window.
+#include <iostream>
+#include <string>
+
+#include "console/backend_sdl.h"
+#include "console/screen.h"
+#include "shell/program.h"
+
+int main(int, char** argv) {
+    // The window's title is the program file's name without directory and
+    // extension.
+    std::string title = argv[0] ? argv[0] : "torva";
+    if (auto slash = title.find_last_of('/'); slash != std::string::npos) title.erase(0, slash + 1);
+    if (auto dot = title.find_last_of('.'); dot != std::string::npos && dot > 0) title.erase(dot);
+
+    torva::SdlBackend backend;
+    std::string error;
+    if (!backend.start(title, error)) {
+        std::cerr << "torva: " << error << '\n';
+        return 1;
+    }
+    torva::Screen screen(backend);
+    torva::Design design;
+    torva::runProgram(screen, design);
+    return 0;
+}

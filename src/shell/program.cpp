@@ -1,0 +1,141 @@
+#include "shell/program.h"
+
+#include "calc/screens.h"
+#include "design/screens.h"
+#include "files/screens.h"
+#include "report/screens.h"
+
+namespace torva {
+
+namespace {
+
+constexpr const char* kReleaseDate = "December 2026";
+
+void openingScreen(Screen& s, Design& d) {
+    for (int i = 0; i < 6; ++i) s.print("  ");
+    s.print("                         Log Periodic Antenna Design 3.40");
+    s.print(std::string(34, ' ') + kReleaseDate + "  ");
+    s.print("  ");
+    s.print("  ");
+    for (int i = 0; i < 3; ++i) s.print("");
+    s.print("   ");
+    s.print("");
+    s.print("   ");
+    s.print("                              INSTRUCTIONS? (Y/N)?");
+    s.print("   ");
+    for (;;) {
+        Key k = s.waitKey();
+        if (k == "Y" || k == "y" || k == "N" || k == "n") {
+            d.STARTKEY = k;
+            break;
+        }
+    }
+    if (d.STARTKEY == "Y" || d.STARTKEY == "y") instructionPages(s, d);
+    else metricQuestion(s, d);
+}
+
+void drawMenu(Screen& s) {
+    s.clear();
+    static const char* const rows[] = {
+        "                             TORVA 3.40   MAIN MENU",
+        "",
+        "                    Enter Design Parameters            =   D",
+        "",
+        "                    Edit / Review Parameters           =   E",
+        "",
+        "                    Calculate Design                   =   C",
+        "",
+        "                    Save / Export Design               =   S",
+        "",
+        "                    Recall Design (.LPA & .LPD files)  =   R",
+        "",
+        "                    Print / View Design                =   P",
+        "",
+        "                    Help                               =   H",
+        "",
+        "                    Quit Program                       =   Q",
+        "",
+        "             L(1) ",
+        "                 D(1)                                     TAU=L(2)/L(1) ",
+        "             L(2) ",
+        "                 D(2) ",
+        "             L(3)                                         SIGMA=D(1)/(2*L(1))",
+        "                 D(3) ",
+        "             L(4) ",
+    };
+    for (const char* row : rows) s.print(row);
+    // Four dipoles, each shorter than the one behind it, with the feeder
+    // crossing over between neighbours and the feed lead below the front one.
+    static const int sketch[16][4] = {
+        {190, 300, 310, 300}, {330, 300, 450, 300}, {203, 327, 310, 327}, {330, 327, 437, 327},
+        {215, 351, 310, 351}, {330, 351, 425, 351}, {226, 372, 310, 372}, {330, 372, 414, 372},
+        {310, 300, 330, 327}, {330, 300, 310, 327}, {310, 327, 330, 351}, {330, 327, 310, 351},
+        {310, 351, 330, 372}, {330, 351, 310, 372}, {330, 372, 330, 391}, {310, 372, 310, 391},
+    };
+    for (const auto& l : sketch) s.line(l[0], l[1], l[2], l[3]);
+}
+
+// Returns true when the user chose to end the program.
+bool quitScreen(Screen& s) {
+    s.clear();
+    s.print(" ");
+    s.print("");
+    s.print("If you have suggestions or corrections for this software - ");
+    s.print(" please write to the TORVA developers at");
+    s.print(" torva-feedback@example.org");
+    s.print(" ");
+    s.print(" ");
+    s.print(" PRESS  'E' TO EXIT or 'C' TO CONTINUE FROM MAIN MENU:");
+    s.print(" ");
+    for (;;) {
+        Key k = s.waitKey();
+        if (k == "E" || k == "e") {
+            s.clear();
+            return true;
+        }
+        if (k == "C" || k == "c") return false;
+    }
+}
+
+}  // namespace
+
+void continuePrompt(Screen& s) { s.askText("PRESS ENTER TO CONTINUE:"); }
+
+void metricQuestion(Screen& s, Design& d) {
+    s.clear();
+    s.locate(2, 1);
+    s.print("Do you wish to use metric dimensions? (Y/N)");
+    for (;;) {
+        d.METRIC = s.waitKey();
+        if (d.METRIC == "y") d.METRIC = "Y";
+        if (d.METRIC == "Y" || d.METRIC == "n" || d.METRIC == "N") return;
+    }
+}
+
+void runProgram(Screen& s, Design& d) {
+    d = Design{};
+    s.open();
+    s.setColours(15, 9);
+    s.clear();
+    d.TITLE = " Untitled Design ";
+    openingScreen(s, d);
+    for (;;) {
+        drawMenu(s);
+        for (bool done = false; !done;) {
+            Key k = s.waitKey();
+            done = true;
+            if (k == "D" || k == "d") enterParameters(s, d);
+            else if (k == "E" || k == "e") reviewParameters(s, d);
+            else if (k == "R" || k == "r") recallMenu(s, d);
+            else if (k == "S" || k == "s") saveMenu(s, d);
+            else if (k == "C" || k == "c") calculateDesign(s, d);
+            else if (k == "P" || k == "p") printViewMenu(s, d);
+            else if (k == "H" || k == "h") instructionPages(s, d);
+            else if (k == "Q" || k == "q") {
+                if (quitScreen(s)) return;
+            } else done = false;
+        }
+    }
+}
+
+}  // namespace torva
