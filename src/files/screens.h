@@ -9,4 +9,10 @@ void saveMenu(Screen& screen, Design& design);
 // Main menu R: the recall menu for parameter files.
 void recallMenu(Screen& screen, Design& design);
 
+// Writers the save menu hands over to.
+void saveParameterFile(Screen& screen, Design& design);  // .LPA / .LPD
+void exportNec(Screen& screen, Design& design);          // .NEC card deck
+void exportAo(Screen& screen, Design& design);           // AO .ANT or NEC4WIN95 .N4W, by design.SAVEKEY
+void exportNw(Screen& screen, Design& design);           // NW .ANT
+
 }  // namespace torva

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "console/backend_script.h"
+#include "console/screen.h"
 #include "shell/headless.h"
 
 namespace torva::testing {
@@ -51,6 +53,32 @@ inline std::string readFile(const std::filesystem::path& p) {
 // The rows first..last (1-based, inclusive) of a run's final screen.
 inline std::vector<std::string> rows(const HeadlessRun& r, int first, int last) {
     return std::vector<std::string>(r.rows.begin() + (first - 1), r.rows.begin() + last);
+}
+
+// Runs one screen function on a fresh light-blue screen with the given
+// design, fed by the key script; for screens whose way in needs a design
+// that the test sets up directly. Returns the final rows; `design` is
+// updated in place.
+struct ScreenRun {
+    std::vector<std::string> rows;
+    bool exhausted = false;  // the screen wanted a key the script did not have
+    Framebuffer picture;
+};
+template <class ScreenFn>
+ScreenRun runScreen(ScreenFn fn, Design& design, const std::string& script) {
+    ScriptBackend backend(script);
+    Screen screen(backend);
+    screen.setColours(15, 9);
+    screen.clear();
+    ScreenRun out;
+    try {
+        fn(screen, design);
+    } catch (const KeysExhausted&) {
+        out.exhausted = true;
+    }
+    for (int r = 1; r <= kRows; ++r) out.rows.push_back(screen.rowText(r));
+    out.picture = screen.picture();
+    return out;
 }
 
 }  // namespace torva::testing

@@ -1,0 +1,7 @@
+#include "files/screens.h"
+
+namespace torva {
+
+void exportAo(Screen&, Design&) {}
+
+}  // namespace torva

@@ -1,0 +1,7 @@
+#include "files/screens.h"
+
+namespace torva {
+
+void exportNw(Screen&, Design&) {}
+
+}  // namespace torva
