@@ -1,0 +1,111 @@
+#include "calc/feeder.h"
+
+#include <cmath>
+
+#include "calc/screens.h"
+#include "console/text.h"
+
+namespace torva {
+
+namespace {
+
+// Input impedance of the array fed through a feeder of impedance zchar, from
+// the average front-dipole impedance and the mean spacing factor.
+float inputImpedance(float zchar, const Design& d) {
+    return float(zchar / std::sqrt(zchar / (double(d.ZAF) * d.MSF * 4) + 1));
+}
+
+bool yesNo(Screen& s) {
+    for (;;) {
+        Key k = s.waitKey();
+        if (k == "Y" || k == "y") return true;
+        if (k == "N" || k == "n") return false;
+    }
+}
+
+// Asks for the wanted input impedance and finds the smallest whole feeder
+// impedance from 73 ohms up that comes within 1 ohm below it; asks again
+// while even 600 ohms do not reach it.
+void searchFeeder(Screen& s, Design& d) {
+    for (;;) {
+        const float wanted = s.askNumber(" ENTER DESIRED ANTENNA INPUT IMPEDANCE: ");
+        d.ZCHAR = 73;
+        for (;;) {
+            d.Zin = inputImpedance(d.ZCHAR, d);
+            if (d.Zin >= double(wanted) - 1) break;
+            if (d.ZCHAR > 600.0f) break;
+            d.ZCHAR += 1;
+        }
+        if (!(d.ZCHAR > 600.0f)) return;
+        s.print("Feeder impedance is too high, please select a lower desired input impedance.");
+    }
+}
+
+void balunAdvice(Screen& s, float zin) {
+    if (zin > 30.0f && zin < 76.0f) s.print(" A 50 ohm 1:1 balun should be used.");
+    else if (zin >= 76.0f && zin < 125.0f) s.print(" A 2:1 balun should be used.");
+    else if (zin >= 125.0f) s.print(" A 4:1 balun should be used.");
+}
+
+// A low feeder impedance together with a low TAU lets a narrow resonance
+// appear inside the band.
+void resonanceWarning(Screen& s, const Design& d) {
+    if (!(d.ZCHAR < 120.0f && d.TAU < 0.92f)) return;
+    s.print(" ");
+    s.print(" WARNING: An anomalus resonance may occur within the frequency range.");
+    s.print(" This is indicated by a VSWR spike over a very narrow frequency band.");
+    s.print(" To avoid this, please use a higher TAU, a higher feeder impedance,");
+    s.print(" a rear termination, or a combination of all three.");
+    s.print(" ");
+}
+
+// The input impedance formula needs a positive front-dipole impedance times
+// spacing factor; a design with SIGMA of 0 or below (or a broken front
+// element) has none, and no feeder impedance can be found for it.
+bool refuseUnusableFeederFormula(Screen& s, const Design& d) {
+    if (double(d.ZAF) * d.MSF > 0) return false;
+    if (!(d.MSF > 0))
+        s.print(cat(" Spacing factor MSF = ", d.MSF, " is not above 0: no feeder can be found."));
+    else
+        s.print(cat(" Front dipole impedance ZAF = ", d.ZAF, " ohms: no feeder can be found."));
+    s.print(" ");
+    s.askText("Press 'ENTER' to return to Main Menu: ");
+    return true;
+}
+
+}  // namespace
+
+void feederImpedance(Screen& s, Design& d) {
+    const int n = int(d.N);
+    d.ZAF = float(120 * std::log(double(d.L[n]) / d.DIAF) - 270);
+    d.ZAR = float(120 * std::log(double(d.L[1]) / d.DIAR) - 270);
+    d.MSF = float(d.SIGMA / std::sqrt(double(d.TAU)));
+    s.print(" ");
+    if (refuseUnusableFeederFormula(s, d)) return;
+
+    bool keep = false;
+    if (d.ZCHAR > 72.0f) {
+        s.print(cat(" Feeder Impedance (ZCHAR) = ", d.ZCHAR, " ohms"));
+        s.print(" Use recalled value of ZCHAR? (Y/N):");
+        s.print(" ");
+        keep = yesNo(s);
+    }
+    if (!keep) searchFeeder(s, d);
+
+    d.Zin = inputImpedance(d.ZCHAR, d);
+    s.print(cat(" Feeder Impedance = ", pat("###", d.ZCHAR)));
+    s.print(cat(" Input  Impedance = ", pat("###", d.Zin)));
+    balunAdvice(s, d.Zin);
+    resonanceWarning(s, d);
+    d.CALCULATED = 1;
+
+    s.print(" Do you wish to calculate geometry of the feeder for AO models? (Y/N)");
+    if (yesNo(s)) {
+        feedlineUtility(s, d);
+        return;
+    }
+    s.print(" ");
+    s.askText(" PRESS ENTER TO CONTINUE:");
+}
+
+}  // namespace torva
