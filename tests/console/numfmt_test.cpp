@@ -142,6 +142,7 @@ TEST(NumFmt, DefaultFormatEdges) {
         {-0.05f, true, "-5.e-002"},
         // Rounding to seven digits carries into a new leading digit.
         {9.99999991097579e-38f, true, " 1.e-037"},
+        {1e-14, false, " 1.e-014"},  // 9.99999999999999998819...e-15
         // Exact halves round away from zero, on either side of zero.
         {1234568.5f, true, " 1234569"},
         {-1234568.5f, true, "-1234569"},
