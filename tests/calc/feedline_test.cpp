@@ -65,9 +65,11 @@ TEST(FeedlineUtility, SquareTubingQuestionIsBlankedAndKeptAsTyped) {
     EXPECT_EQ(d.FLSQR, "Y");
 
     d = feederOf(274);
-    r = runScreen(feedlineUtility, d, "yes\n0.5\n");
+    r = runScreen(feedlineUtility, d, "yes\n");
     EXPECT_EQ(r.rows[19], std::string(45, ' ') + "s");
     EXPECT_EQ(d.FLSQR, "yes");
+    d = feederOf(274);
+    r = runScreen(feedlineUtility, d, "yes\n0.5\n");
     EXPECT_EQ(r.rows[15], "     Feedline spacing = 2.478 inches  (CENTER-TO-CENTER)");  // round
 }
 
