@@ -103,6 +103,13 @@ void printGainLine(Screen& s, const Design& d) {
     s.print(cat("Approx. Gain = ", d.GAIN, " dBi", " ( ", float(d.GAIN - double(2.15f)), " dBd )"));
 }
 
+void printInitialSpacing(Screen& s, const Design& d) {
+    if (metricDisplay(d))
+        s.print(cat("Initial Spacing D(1) = ", pat("###.#", inchesToMetres(d.D[1])), " meters"));
+    else
+        s.print(cat("Initial Spacing D(1) = ", pat("###.###", d.D[1]), " inches"));
+}
+
 // The front element's diameter follows the same ratio as the lengths.
 void finishEntry(Design& d) {
     d.DIAF = float(std::pow(double(d.TAU), double(d.N) - 1.0) * d.DIAR);
@@ -196,10 +203,7 @@ void elementCountMethod(Screen& s, Design& d) {
     s.print(cat("TAU = ", pat("#.##", d.TAU)));
     if (d.TAU < 0.78f)
         s.print(" TAU is outside of useable range  -  please select more elements.");
-    if (metricDisplay(d))
-        s.print(cat("Initial Spacing D(1) = ", pat("###.#", inchesToMetres(d.D[1])), " meters"));
-    else
-        s.print(cat("Initial Spacing D(1) = ", pat("###.###", d.D[1]), " inches"));
+    printInitialSpacing(s, d);
     d.L[1] = longestElement(d.F1, d.DIAR);
     d.SIGMA = float(d.D[1] / (2.0 * d.L[1]));
     if (metricDisplay(d))
@@ -248,10 +252,7 @@ void tauSigmaMethod(Screen& s, Design& d) {
     s.print(cat("SIGMA = ", d.SIGMA));
     GAIN_FB(s, d);
     printGainLine(s, d);
-    if (metricDisplay(d))
-        s.print(cat("Initial Spacing D(1) = ", pat("###.#", inchesToMetres(d.D[1])), " meters"));
-    else
-        s.print(cat("Initial Spacing D(1) = ", pat("###.###", d.D[1]), " inches"));
+    printInitialSpacing(s, d);
     if (metricDisplay(d))
         s.print(cat("Longest Element L(1) = ", pat("###.###", inchesToMetres(d.L[1])), " meters"));
     else
