@@ -3,7 +3,7 @@
 # any is missing. Runs as root, or through sudo otherwise.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config git
+  build-essential cmake pkg-config git file dpkg-dev
   libgtest-dev libbenchmark-dev
   libsdl2-dev console-setup-linux libcups2-dev
   xvfb xdotool imagemagick x11-utils

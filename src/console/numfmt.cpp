@@ -245,16 +245,17 @@ std::string patternText(std::string_view pattern, double v) {
         // The decimals are written rounded to D places; after an overflow
         // this can carry into the integer digits. A field left with no
         // integer position (a negative value in "#.##") shows no integer
-        // digit at all, as the old screens and files have it.
+        // digit, unless that carry made one: -9.996 reads "-1.00%e+1", not
+        // "-.00%e+1".
         const Rounded r = roundParts(a, D);
-        if (I > 0) digits = wholeDigits(r.whole);
+        if (I > 0 || r.whole != 0) digits = wholeDigits(r.whole);
         std::string units = wholeDigits(r.units);
         if (static_cast<int>(units.size()) < D)
             units.insert(0, static_cast<size_t>(D) - units.size(), '0');
         decimals = '.' + units;
     } else {
         const double whole = std::trunc(a);
-        if (I > 0) digits = wholeDigits(whole);
+        if (I > 0 || whole != 0) digits = wholeDigits(whole);
         // A pattern ending in a bare point shows the point.
         if (D == 0) decimals = ".";
     }

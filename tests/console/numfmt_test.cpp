@@ -212,7 +212,7 @@ TEST(NumFmt, PatternFormatEdges) {
         {"###", -1234.0f, true, "-12%e+2"},
         {"####.###", 12345.678, false, "1234.568%e+1"},
         {"####.###", 12349.996, false, "1235.000%e+1"},
-        {"#.##", -9.996f, true, "-.00%e+1"},  // no integer position left for the carry
+        {"#.##", -9.996f, true, "-1.00%e+1"},
         // Huge values: exact digits, no integer overflow, no hang.
         {"###", 1e38f, true, "999%e+35"},
         {"###", 3.4028234663852886e38f, true, "340%e+36"},
