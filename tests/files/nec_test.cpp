@@ -49,23 +49,27 @@ std::vector<std::string> deckLines(const std::string& deck) {
 
 const std::string kHead = "FOUR\nFour element test\nTester 2026\n";
 
+// The comment cards and the element wires of the four-element deck.
+const std::string kFourElementCards = crlf({
+    "CM  Created by TORVA 3.4",
+    "CM  Four element test",
+    "CM  F1 =  14 MHz, FH =  30 MHz, Num elements =  4",
+    "CM  TAU =  0.9 SIGMA = 0.05 L/D =  266.6667",
+    "CM  Input Z =  78 ohms, Feeder Z =  123 ohms",
+    "CE  Tester 2026",
+    "GW 1  17 0.000    -200.000 0.000  0.000   200.000 0.000    0.750",
+    "GW 2 15   40.000   -180.000 0.000    40.000  180.000 0.000    0.675",
+    "GW 3 13   76.000   -162.000 0.000    76.000  162.000 0.000    0.607",
+    "GW 4 11  108.400   -145.800 0.000   108.400  145.800 0.000    0.547",
+});
+
 TEST(NecExport, FreeSpaceDeckOfFourElements) {
     TempDir dir;
     Design d = fourElements();
     const Design before = d;
     const auto run = runScreen(saveMenu, d, "N" + kHead + "nnn14\n0.5\n33\n\n");
     EXPECT_FALSE(run.exhausted);
-    EXPECT_EQ(readFile("FOUR.NEC"), crlf({
-                                        "CM  Created by TORVA 3.4",
-                                        "CM  Four element test",
-                                        "CM  F1 =  14 MHz, FH =  30 MHz, Num elements =  4",
-                                        "CM  TAU =  0.9 SIGMA = 0.05 L/D =  266.6667",
-                                        "CM  Input Z =  78 ohms, Feeder Z =  123 ohms",
-                                        "CE  Tester 2026",
-                                        "GW 1  17 0.000    -200.000 0.000  0.000   200.000 0.000    0.750",
-                                        "GW 2 15   40.000   -180.000 0.000    40.000  180.000 0.000    0.675",
-                                        "GW 3 13   76.000   -162.000 0.000    76.000  162.000 0.000    0.607",
-                                        "GW 4 11  108.400   -145.800 0.000   108.400  145.800 0.000    0.547",
+    EXPECT_EQ(readFile("FOUR.NEC"), kFourElementCards + crlf({
                                         "GS 0 0 0.0254",
                                         "GE 0 0 0. ",
                                         "EX 0 4 6 00 1. 0.",
@@ -111,17 +115,7 @@ TEST(NecExport, TerminationVerticalAndGroundDeckWithItsDialogue) {
                                     "PRESS ENTER TO CONTINUE:",
                                     "",
                                 }));
-    EXPECT_EQ(readFile("FOUR.NEC"), crlf({
-                                        "CM  Created by TORVA 3.4",
-                                        "CM  Four element test",
-                                        "CM  F1 =  14 MHz, FH =  30 MHz, Num elements =  4",
-                                        "CM  TAU =  0.9 SIGMA = 0.05 L/D =  266.6667",
-                                        "CM  Input Z =  78 ohms, Feeder Z =  123 ohms",
-                                        "CE  Tester 2026",
-                                        "GW 1  17 0.000    -200.000 0.000  0.000   200.000 0.000    0.750",
-                                        "GW 2 15   40.000   -180.000 0.000    40.000  180.000 0.000    0.675",
-                                        "GW 3 13   76.000   -162.000 0.000    76.000  162.000 0.000    0.607",
-                                        "GW 4 11  108.400   -145.800 0.000   108.400  145.800 0.000    0.547",
+    EXPECT_EQ(readFile("FOUR.NEC"), kFourElementCards + crlf({
                                         "GW 100 3 -20  -10.000 0.000  -20.000  10.000 0.000    0.750",
                                         "GM 0 0 90 0 0 0 0 0",
                                         "GM 0 0 0 0 0 0 0 360",
