@@ -119,23 +119,31 @@ std::string Screen::askText(std::string_view prompt, bool questionMark) {
 }
 
 // Draws the answer being edited from its start cell, blanking what a longer
-// earlier version left behind, with the edit position underlined.
+// earlier version left behind, with the edit position underlined. Cells past
+// the answer keep what was on the screen.
 void Screen::showEditLine(int startRow, int startColumn, const std::string& text,
                           size_t shownBefore, size_t cursor, bool showCursor) {
-    const size_t cells = std::max(shownBefore, text.size() + 1);
-    for (size_t i = 0; i < cells; ++i) {
+    auto cellOf = [&](size_t i, int& r, int& c) {
         const int offset = startColumn - 1 + int(i);
-        const int r = startRow + offset / kColumns;
-        const int c = offset % kColumns + 1;
-        if (r > kRows) break;
-        drawCell(r, c, i < text.size() ? static_cast<unsigned char>(text[i]) : ' ');
-        if (showCursor && i == cursor) {
-            const int x0 = (c - 1) * kCellWidth;
-            const int y0 = (r - 1) * kCellHeight;
-            for (int y = kCellHeight - 2; y < kCellHeight; ++y)
-                for (int x = 0; x < kCellWidth; ++x)
-                    fb_.pixels[size_t(y0 + y) * kScreenWidth + x0 + x] = std::uint8_t(foreground_);
-        }
+        r = startRow + offset / kColumns;
+        c = offset % kColumns + 1;
+        return r >= 1 && r <= kRows;
+    };
+    const size_t cells = std::max(shownBefore, text.size());
+    int r, c;
+    for (size_t i = 0; i < cells; ++i)
+        if (cellOf(i, r, c)) drawCell(r, c, i < text.size() ? static_cast<unsigned char>(text[i]) : ' ');
+    // The edit-position mark of the last round is drawn over, not into, the grid.
+    if (editMarkRow_ >= 1) drawCell(editMarkRow_, editMarkColumn_, grid_[editMarkRow_ - 1][editMarkColumn_ - 1]);
+    editMarkRow_ = 0;
+    if (showCursor && cellOf(cursor, r, c)) {
+        const int x0 = (c - 1) * kCellWidth;
+        const int y0 = (r - 1) * kCellHeight;
+        for (int y = kCellHeight - 2; y < kCellHeight; ++y)
+            for (int x = 0; x < kCellWidth; ++x)
+                fb_.pixels[size_t(y0 + y) * kScreenWidth + x0 + x] = std::uint8_t(foreground_);
+        editMarkRow_ = r;
+        editMarkColumn_ = c;
     }
 }
 
@@ -163,6 +171,7 @@ std::string Screen::editLine() {
         while (startRow + (startColumn - 1 + int(text.size())) / kColumns > kRows) {
             scrollUp();
             --startRow;
+            if (editMarkRow_ >= 1) --editMarkRow_;
         }
         showEditLine(startRow, startColumn, text, shown, pos, true);
         shown = text.size();

@@ -73,6 +73,8 @@ private:
     int background_ = 9;
     std::string buffer_;
     size_t bufferPos_ = 0;
+    int editMarkRow_ = 0;  // cell under the line editor's edit-position mark (0: none)
+    int editMarkColumn_ = 0;
 };
 
 }  // namespace torva

@@ -1,0 +1,180 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "console/backend_script.h"
+#include "console/screen.h"
+
+namespace torva {
+namespace {
+
+struct Fixture {
+    explicit Fixture(const std::string& keys = "") : backend(keys), screen(backend) {
+        screen.setColours(15, 9);
+        screen.clear();
+    }
+    ScriptBackend backend;
+    Screen screen;
+};
+
+TEST(ScreenPrint, WrapsAfterColumn80AndLeavesEmptyRowAfterFullLine) {
+    Fixture f;
+    f.screen.print(std::string(80, 'a'));
+    f.screen.print("next");
+    EXPECT_EQ(f.screen.rowText(1), std::string(80, 'a'));
+    EXPECT_EQ(f.screen.rowText(2), "");
+    EXPECT_EQ(f.screen.rowText(3), "next");
+
+    f.screen.print(std::string(85, 'b'), false);
+    EXPECT_EQ(f.screen.rowText(5), "bbbbb");
+    EXPECT_EQ(f.screen.cursorRow(), 5);
+    EXPECT_EQ(f.screen.cursorColumn(), 6);
+}
+
+TEST(ScreenPrint, LineEndOnLastRowScrollsOnlyWithTheNextText) {
+    Fixture f;
+    for (int i = 1; i <= 30; ++i) f.screen.print("row " + std::to_string(i));
+    EXPECT_EQ(f.screen.rowText(1), "row 1");
+    EXPECT_EQ(f.screen.rowText(30), "row 30");
+    f.screen.print("after", false);
+    EXPECT_EQ(f.screen.rowText(1), "row 2");
+    EXPECT_EQ(f.screen.rowText(29), "row 30");
+    EXPECT_EQ(f.screen.rowText(30), "after");
+}
+
+TEST(ScreenPrint, LocateCancelsThePendingScroll) {
+    Fixture f;
+    for (int i = 1; i <= 30; ++i) f.screen.print("row " + std::to_string(i));
+    f.screen.locate(5, 10);
+    f.screen.print("X", false);
+    EXPECT_EQ(f.screen.rowText(1), "row 1");
+    EXPECT_EQ(f.screen.rowText(5), "row 5    X");
+}
+
+TEST(ScreenPrint, ScrollingMovesDrawingsWithText) {
+    Fixture f;
+    f.screen.line(0, 40, 639, 40);  // in text row 3
+    ASSERT_EQ(f.screen.picture().at(100, 40), 15);
+    for (int i = 0; i < 31; ++i) f.screen.print("x");  // one row of scroll, pending mark set
+    f.screen.print("y", false);                         // second row of scroll
+    EXPECT_EQ(f.screen.picture().at(100, 40 - 32), 15);
+    EXPECT_EQ(f.screen.picture().at(100, 40), 9);
+}
+
+TEST(ScreenPrint, ClearFillsWithBackgroundAndHomesCursor) {
+    Fixture f;
+    f.screen.print("text");
+    f.screen.line(0, 0, 639, 479);
+    f.screen.clear();
+    EXPECT_EQ(f.screen.rowText(1), "");
+    EXPECT_EQ(f.screen.cursorRow(), 1);
+    EXPECT_EQ(f.screen.cursorColumn(), 1);
+    for (int y = 0; y < 480; y += 7)
+        for (int x = 0; x < 640; x += 13) ASSERT_EQ(f.screen.picture().at(x, y), 9);
+}
+
+TEST(KeyRing, HoldsFifteenKeysAndDropsTheOldest) {
+    KeyRing ring;
+    for (int i = 0; i < 20; ++i) ring.push(std::string(1, char('a' + i)));
+    EXPECT_EQ(ring.size(), 15);
+    EXPECT_EQ(ring.pop(), "f");
+}
+
+struct EditCase {
+    const char* keys;
+    const char* line;
+};
+
+TEST(LineEditor, EditingKeys) {
+    const EditCase cases[] = {
+        {"abc\n", "abc"},
+        {"abc{LEFT}{BS}X\n", "aXc"},
+        {"abc{HOME}{DEL}\n", "bc"},
+        {"abc{HOME}Z{END}Y\n", "ZabcY"},
+        {"abc{ESC}de\n", "de"},
+        {"ab{TAB}c\n", "ab      c"},
+        {"{TAB}{TAB}x\n", "                x"},
+        {"abc{F1}{CLOSE}{UP}{DOWN}\n", "abc"},
+        {"{RIGHT}{LEFT}{BS}q\n", "q"},
+        {"{LBRACE}x}\n", "{x}"},
+    };
+    for (const auto& c : cases) {
+        Fixture f(c.keys);
+        f.screen.input("? ");
+        EXPECT_EQ(f.screen.inputBuffer(), c.line) << c.keys;
+        EXPECT_EQ(f.screen.rowText(1), std::string("? ") + c.line) << c.keys;
+    }
+}
+
+TEST(LineEditor, UpAndDownMoveByOneRowWithinALongAnswer) {
+    std::string keys(100, 'a');
+    keys += "{UP}X{DOWN}Y\n";  // position 100 -> 20, insert; 21 -> 101, insert
+    Fixture f(keys);
+    f.screen.input("");
+    std::string expected(100, 'a');
+    expected.insert(20, "X");
+    expected.insert(101, "Y");
+    EXPECT_EQ(f.screen.inputBuffer(), expected);
+}
+
+TEST(LineEditor, DeleteAtTheEndBeeps) {
+    Fixture f("ab{DEL}{LEFT}{DEL}\n");
+    f.screen.input("");
+    EXPECT_EQ(f.screen.inputBuffer(), "a");
+    EXPECT_EQ(f.backend.beeps(), 1);
+}
+
+TEST(PromptedInput, QuestionMarkAndLineEndPlacement) {
+    Fixture f("42\n");
+    f.screen.input("Diameter", true);
+    EXPECT_EQ(f.screen.rowText(1), "Diameter? 42");
+    EXPECT_EQ(f.screen.cursorRow(), 2);
+    EXPECT_EQ(f.screen.readNumber(), 42.0f);
+}
+
+TEST(PromptedInput, AnswerOnTheLastRowScrollsWithTheNextText) {
+    Fixture f("7\n");
+    f.screen.locate(30, 1);
+    f.screen.print("first row", false);
+    f.screen.locate(1, 1);
+    f.screen.print("top");
+    f.screen.locate(30, 1);
+    f.screen.input("N? ");
+    EXPECT_EQ(f.screen.rowText(1), "top");
+    EXPECT_EQ(f.screen.rowText(30), "N? 7t row");
+    f.screen.print("next", false);
+    EXPECT_EQ(f.screen.rowText(29), "N? 7t row");
+    EXPECT_EQ(f.screen.rowText(30), "next");
+}
+
+TEST(PromptedInput, ReaderTakesOnlyTheFirstValue) {
+    Fixture f("12,34\n56\n");
+    EXPECT_EQ(f.screen.askNumber("A "), 12.0f);
+    EXPECT_EQ(f.screen.askNumber("B "), 56.0f);
+}
+
+TEST(Keys, WaitingForAKeyTheScriptDoesNotHaveEndsTheRun) {
+    Fixture f("x");
+    EXPECT_EQ(f.screen.waitKey(), "x");
+    EXPECT_EQ(f.screen.pollKey(), "");
+    EXPECT_THROW(f.screen.waitKey(), KeysExhausted);
+}
+
+TEST(Drawing, LinesIncludeBothEndsAndCirclesAreRound) {
+    Fixture f;
+    f.screen.line(10, 10, 20, 10);
+    EXPECT_EQ(f.screen.picture().at(10, 10), 15);
+    EXPECT_EQ(f.screen.picture().at(20, 10), 15);
+    EXPECT_EQ(f.screen.picture().at(21, 10), 9);
+    f.screen.circle(100, 100, 10);
+    for (auto [x, y] : {std::pair{110, 100}, {90, 100}, {100, 110}, {100, 90}})
+        EXPECT_EQ(f.screen.picture().at(x, y), 15) << x << "," << y;
+    EXPECT_EQ(f.screen.picture().at(100, 100), 9);
+    // Far-off end points are clipped, not walked.
+    f.screen.line(-2000000000, 200, 2000000000, 200);
+    EXPECT_EQ(f.screen.picture().at(0, 200), 15);
+    EXPECT_EQ(f.screen.picture().at(639, 200), 15);
+}
+
+}  // namespace
+}  // namespace torva
