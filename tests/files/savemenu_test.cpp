@@ -60,7 +60,7 @@ TEST(SaveMenu, KeepsTheKeyThatChoseTheWriter) {
     for (const std::string key : {"A", "a", "4", "$", "W", "w", "M", "m"}) {
         TempDir dir;
         Design d = workedDesign();
-        const auto run = runScreen(saveMenu, d, key);
+        runScreen(saveMenu, d, key);
         EXPECT_EQ(d.SAVEKEY, key);
         EXPECT_FALSE(d.FULLFORMAT) << key;
     }
