@@ -156,8 +156,9 @@ TEST(Recall, FullFileRoundTrip) {
     Design saved = workedDesign();
     runScreen(saveMenu, saved, "DTRIP\n\n");
     Design d;
-    const auto run = runScreen(recallMenu, d, "DTRIP\n\n");
-    EXPECT_FALSE(run.exhausted);
+    // Stop at the prompt before the review screen, then let it hand over.
+    const auto run = runScreen(recallMenu, d, "DTRIP\n");
+    EXPECT_TRUE(run.exhausted);
     EXPECT_EQ(rows(run, 1, 10), (std::vector<std::string>{
                                     "TRIP.LPD",
                                     "No more LPD files found",
@@ -170,6 +171,10 @@ TEST(Recall, FullFileRoundTrip) {
                                     "PRESS 'ENTER' TO EDIT OR REVIEW PARAMETERS",
                                     "",
                                 }));
+    Design again;
+    const auto review = runScreen(recallMenu, again, "DTRIP\n\nn");
+    EXPECT_FALSE(review.exhausted);
+    EXPECT_EQ(review.rows[3], " Lowest  Frequency =  14 MHz           Boomlength =  896.5 in. ( 74.7 ft.)");
     expectSevenDigits(saved.F1, d.F1, "F1");
     expectSevenDigits(saved.FH, d.FH, "FH");
     expectSevenDigits(saved.TAU, d.TAU, "TAU");
