@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "support/scenario.h"
+#include "calc_fixtures.h"
 
 namespace torva::testing {
 namespace {
@@ -56,23 +56,10 @@ TEST(CalculateScenario, EntryThenCalculationThenFeedlineUtility) {
 TEST(CalculateScenario, MetricDisplayFromTheMainMenu) {
     TempDir dir;
     HeadlessRun r = run(enterWorkedDesign('y', "25.4") + "c");
-    EXPECT_EQ(rows(r, 1, 15), (Rows{
-        " Calculation of Design:",
-        "",
-        " Element Spacing:          Cumulative Spacing:",
-        " D( 1) =  3.496 m          3.496 m",
-        " D( 2) =  3.147 m          6.643 m",
-        " D( 3) =  2.832 m          9.475 m",
-        " D( 4) =  2.549 m         12.024 m",
-        " D( 5) =  2.294 m         14.318 m",
-        " D( 6) =  2.065 m         16.382 m",
-        " D( 7) =  1.858 m         18.240 m",
-        " D( 8) =  1.672 m         19.912 m",
-        " D( 9) =  1.505 m         21.417 m",
-        " D(10) =  1.355 m         22.772 m",
-        "",
-        " PRESS ENTER TO CONTINUE:",
-    }));
+    EXPECT_EQ(rows(r, 1, 3),
+              (Rows{" Calculation of Design:", "", " Element Spacing:          Cumulative Spacing:"}));
+    EXPECT_EQ(rows(r, 4, 13), kWorkedMetricSpacing);
+    EXPECT_EQ(rows(r, 14, 15), (Rows{"", " PRESS ENTER TO CONTINUE:"}));
 
     r = run(enterWorkedDesign('y', "25.4") + "c\n\n50\nn\n");
     EXPECT_EQ(r.rows[0], "                             TORVA 3.40   MAIN MENU");
