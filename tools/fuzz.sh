@@ -13,6 +13,7 @@ cmake --build build-fuzz -j"$(nproc)"
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failed=0
+passed=0
 for seeds in "$root"/fuzz/corpus/*/; do
   name="$(basename "$seeds")"
   mkdir -p "$work/$name"
@@ -21,9 +22,11 @@ for seeds in "$root"/fuzz/corpus/*/; do
           -print_final_stats=0 "$work/$name" "$seeds" >"$work/$name.log" 2>&1); then
     echo "fuzz target $name found a problem:"
     tail -40 "$work/$name.log"
-    failed=1
+    failed=$((failed + 1))
   else
     grep -E '^Done' "$work/$name.log" || true
+    passed=$((passed + 1))
   fi
 done
-exit $failed
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
