@@ -2,6 +2,8 @@
 
 #include <cups/cups.h>
 
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace torva {
@@ -13,9 +15,15 @@ struct HttpClose {
 };
 using Connection = std::unique_ptr<http_t, HttpClose>;
 
-std::string lastCupsError() {
+// Why the last request on `http` failed, in the library's words where it
+// has some.
+std::string lastCupsError(http_t* http) {
+    if (http && httpError(http) == ETIMEDOUT) return "the print service did not answer in time";
+    // After a failed connection the library's text can be a stale "Success".
     const char* text = cupsLastErrorString();
-    return text && *text ? text : ippErrorString(cupsLastError());
+    if (text && *text && std::strcmp(text, std::strerror(0)) != 0) return text;
+    if (http && httpError(http) != 0) return std::strerror(httpError(http));
+    return ippErrorString(cupsLastError());
 }
 
 // Gives up on a wait that has run past the connection's timeout.
@@ -45,7 +53,7 @@ bool PrinterChannel::close(std::string& reason) {
     Connection http(httpConnect2(server.c_str(), ippPort(), nullptr, AF_UNSPEC, cupsEncryption(),
                                  1, int(timeoutSeconds_ * 1000), nullptr));
     if (!http) {
-        reason = "the print service at " + server + " does not answer (" + lastCupsError() + ")";
+        reason = "the print service at " + server + " does not answer (" + lastCupsError(nullptr) + ")";
         return false;
     }
     httpSetTimeout(http.get(), timeoutSeconds_, stopWaiting, nullptr);
@@ -54,7 +62,7 @@ bool PrinterChannel::close(std::string& reason) {
     // environment or a user's options file), so the name is checked too.
     const char* defaultName = cupsGetDefault2(http.get());
     if (!defaultName) {
-        reason = lastCupsError();
+        reason = lastCupsError(http.get());
         return false;
     }
     const std::string printer = defaultName;
@@ -66,12 +74,12 @@ bool PrinterChannel::close(std::string& reason) {
 
     const int job = cupsCreateJob(http.get(), queue.c_str(), title_.c_str(), 0, nullptr);
     if (job == 0) {
-        reason = lastCupsError();
+        reason = lastCupsError(http.get());
         return false;
     }
     // A job that did not get its whole text must not print a part of it.
     auto cancel = [&] {
-        reason = lastCupsError();
+        reason = lastCupsError(http.get());
         cupsCancelJob2(http.get(), queue.c_str(), job, 0);
         return false;
     };
