@@ -4,6 +4,7 @@
 #include "design/screens.h"
 #include "files/screens.h"
 #include "report/screens.h"
+#include "shell/sketch.h"
 
 namespace torva {
 
@@ -64,15 +65,7 @@ void drawMenu(Screen& s) {
         "             L(4) ",
     };
     for (const char* row : rows) s.print(row);
-    // Four dipoles, each shorter than the one behind it, with the feeder
-    // crossing over between neighbours and the feed lead below the front one.
-    static const int sketch[16][4] = {
-        {190, 300, 310, 300}, {330, 300, 450, 300}, {203, 327, 310, 327}, {330, 327, 437, 327},
-        {215, 351, 310, 351}, {330, 351, 425, 351}, {226, 372, 310, 372}, {330, 372, 414, 372},
-        {310, 300, 330, 327}, {330, 300, 310, 327}, {310, 327, 330, 351}, {330, 327, 310, 351},
-        {310, 351, 330, 372}, {330, 351, 310, 372}, {330, 372, 330, 391}, {310, 372, 310, 391},
-    };
-    for (const auto& l : sketch) s.line(l[0], l[1], l[2], l[3]);
+    for (const auto& l : kMenuSketch) s.line(l[0], l[1], l[2], l[3]);
 }
 
 // Returns true when the user chose to end the program.

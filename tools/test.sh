@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Sets up what is missing, builds, and runs the whole test suite twice: an
+# optimised build, then a build under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+tools/setup.sh
+jobs="$(nproc)"
+
+# The printer tests print through a private CUPS queue that saves PDFs.
+if [ -x tools/ci-cups.sh ]; then
+  tools/ci-cups.sh start
+  export TORVA_CUPS_TESTS=1
+fi
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON
+cmake --build build-asan -j"$jobs"
+(cd build-asan && ctest --output-on-failure -j"$jobs")
