@@ -202,7 +202,7 @@ TEST(DesignReport, WorkedDesignOnTheScreenPausesTwiceThenEnds) {
                kInchElements, std::vector<std::string>{"PRESS ENTER TO CONTINUE:"}, kFeeder73, kShape,
                kAlpha, kFigures, kInchMechanics, kFrequencies,
                std::vector<std::string>{"Printing job complete!", "PRESS ENTER TO CONTINUE:"});
-    ASSERT_EQ(transcript.size(), 53u);
+    ASSERT_EQ(transcript.size(), 51u);
     struct Case {
         const char* script;
         bool exhausted;
