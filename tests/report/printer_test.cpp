@@ -141,26 +141,8 @@ std::string outputOf(std::vector<std::string> args) {
     return out;
 }
 
-// The PDF's text page by page, each page as its non-empty lines with runs of
-// blanks made single (the PDF keeps the words and their order, not the exact
-// blanks between them).
-std::vector<std::vector<std::string>> pdfPages(const fs::path& pdf) {
-    const std::string text = outputOf({"pdftotext", "-layout", pdf.string(), "-"});
-    std::vector<std::vector<std::string>> pages;
-    std::stringstream pageStream(text);
-    for (std::string page; std::getline(pageStream, page, '\f');) {
-        pages.emplace_back();
-        std::stringstream lineStream(page);
-        for (std::string line; std::getline(lineStream, line);) {
-            std::stringstream words(line);
-            std::string word, simple;
-            while (words >> word) simple += (simple.empty() ? "" : " ") + word;
-            if (!simple.empty()) pages.back().push_back(simple);
-        }
-    }
-    return pages;
-}
-
+// The lines with runs of blanks made single, empty lines left out: the PDF
+// keeps the words and their order, not the exact blanks between them.
 std::vector<std::string> simplified(const std::vector<std::string>& lines) {
     std::vector<std::string> out;
     for (const auto& line : lines) {
@@ -170,6 +152,20 @@ std::vector<std::string> simplified(const std::vector<std::string>& lines) {
         if (!simple.empty()) out.push_back(simple);
     }
     return out;
+}
+
+// The PDF's text page by page, each page as its simplified lines.
+std::vector<std::vector<std::string>> pdfPages(const fs::path& pdf) {
+    const std::string text = outputOf({"pdftotext", "-layout", pdf.string(), "-"});
+    std::vector<std::vector<std::string>> pages;
+    std::stringstream pageStream(text);
+    for (std::string page; std::getline(pageStream, page, '\f');) {
+        std::vector<std::string> lines;
+        std::stringstream lineStream(page);
+        for (std::string line; std::getline(lineStream, line);) lines.push_back(line);
+        pages.push_back(simplified(lines));
+    }
+    return pages;
 }
 
 TEST(PrinterChannel, FormFeedStartsANewPageAndEndsTheJob) {

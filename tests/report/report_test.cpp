@@ -57,6 +57,15 @@ TEST(PrintViewMenu, RefusesADesignThatWasNeverEntered) {
     EXPECT_FALSE(fs::exists("LPT1"));
 }
 
+TEST(PrintViewMenu, ReturnsToTheMainMenuOfTheProgram) {
+    TempDir dir;
+    const auto menu = run(toMenu()).rows;
+    EXPECT_EQ(run(toMenu() + "p").rows[0], " You must enter design parameters first.");
+    auto refused = run(toMenu() + "p\n");
+    EXPECT_EQ(refused.rows, menu);
+    EXPECT_FALSE(refused.quit);
+}
+
 TEST(PrintViewMenu, ShowsFiveEntriesIgnoresOtherKeysAndReturnsOnM) {
     TempDir dir;
     Design d = workedDesign();
