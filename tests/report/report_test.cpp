@@ -293,6 +293,49 @@ TEST(DesignReport, EnteredButNeverCalculatedDesign) {
     }
 }
 
+// Lines that come and go with the design's values, on LPT1.
+TEST(DesignReport, ConditionalLines) {
+    struct Case {
+        const char* name;
+        void (*change)(Design&);
+        const char* line;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"feedline at 0.01 inch", [](Design& d) { d.FLDIA = 0.01f; }, "Feedline tubing O.D. =  1.e-002 inches", true},
+        {"feedline below 0.01 inch", [](Design& d) { d.FLDIA = 0.0099f; }, "Feedline spacing = 0.000 inches", false},
+        {"round tubing", [](Design& d) { d.FLDIA = 0.5f; d.FLSQR = "y"; }, "Square tubing used in feedline", false},
+        {"TAU below 0.93", [](Design& d) { d.TAU = 0.92f; }, "A feedline termination is recommended for this design!", true},
+        {"TAU of 0.93", [](Design& d) { d.TAU = 0.93f; }, "A feedline termination is recommended for this design!", false},
+        {"short boom", [](Design& d) { d.N = 2; d.D[1] = 70; }, "A feedline termination is recommended for this design!", false},
+        {"L/D of 0.1 kept", [](Design& d) { d.LDR = 0.1f; }, "Rear-Element Diameter = 1.000 inches ,L/D =     0.1", true},
+        {"L/D below 0.1 refilled", [](Design& d) { d.LDR = 0.099f; }, "Rear-Element Diameter = 1.000 inches ,L/D =   430.1", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        Design d = workedDesign();
+        c.change(d);
+        runScreen(printViewMenu, d, "P\n");
+        const std::string file = readFile("LPT1");
+        EXPECT_EQ(file.find("\r\n" + std::string(c.line) + "\r\n") != std::string::npos, c.shown) << file;
+    }
+}
+
+// The estimate's limit messages go to the screen, never into the report.
+TEST(DesignReport, GainLimitMessageStaysOnTheScreen) {
+    TempDir dir;
+    Design d = workedDesign();
+    d.SIGMA = 0.25f;
+    d.GAIN = 7.5f;
+    auto run = runScreen(printViewMenu, d, "P\n");
+    EXPECT_EQ(run.rows[12], " SIGMA IS ABOVE LIMIT ");
+    EXPECT_EQ(run.rows[13], "Printing job complete!");
+    const std::string file = readFile("LPT1");
+    EXPECT_EQ(file.find("LIMIT"), std::string::npos);
+    EXPECT_NE(file.find("\r\nApproximate Gain =  7.5 dBi (  5.35 dBd )\r\n"), std::string::npos);
+}
+
 TEST(DesignReport, Lpt1ThatCannotBeWrittenIsReported) {
     TempDir dir;
     fs::create_directory("LPT1");  // the name is taken by a folder
