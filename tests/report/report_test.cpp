@@ -329,7 +329,7 @@ TEST(DesignReport, GainLimitMessageStaysOnTheScreen) {
     d.SIGMA = 0.25f;
     d.GAIN = 7.5f;
     auto run = runScreen(printViewMenu, d, "P\n");
-    EXPECT_EQ(run.rows[12], " SIGMA IS ABOVE LIMIT ");
+    EXPECT_EQ(run.rows[12], " SIGMA IS ABOVE LIMIT");  // rows lose trailing blanks
     EXPECT_EQ(run.rows[13], "Printing job complete!");
     const std::string file = readFile("LPT1");
     EXPECT_EQ(file.find("LIMIT"), std::string::npos);
