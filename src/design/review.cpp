@@ -1,7 +1,100 @@
+#include <cmath>
+
+#include "console/text.h"
+#include "design/gain.h"
 #include "design/screens.h"
 
 namespace torva {
 
-void reviewParameters(Screen&, Design&) {}
+namespace {
+
+// Degrees per radian as the program has always taken it (180 / 3.14159).
+constexpr double kDegreesPerRadian = 57.29582790879778;
+
+float inchesToMetres(float inches) { return float(inches / double(kInchesPerMetre)); }
+float inchesToMillimetres(float inches) {
+    return float(double(1000.0f) * inches / double(kInchesPerMetre));
+}
+
+// Electrical values from row 1, column 1; the gain estimate may print its
+// message on row 9 and push the gain lines down by one.
+void drawElectrical(Screen& s, Design& d) {
+    s.print(" These are the current Design Parameters:");
+    s.print("  ");
+    s.print(" ELECTRICAL: ");
+    s.print(cat(" Lowest  Frequency = ", d.F1, " MHz"));
+    s.print(cat(" Highest Frequency = ", d.FH, " MHz"));
+    s.print(cat(" TAU   = ", pat("#.##", d.TAU)));
+    s.print(cat(" SIGMA = ", pat("#.##", d.SIGMA)));
+    // Half apex angle of the array.
+    d.ALPHA = float(std::atan((1.0 - d.TAU) / (4.0 * d.SIGMA)) * kDegreesPerRadian);
+    s.print(cat(" ALPHA = ", pat("##.#", d.ALPHA), " Degrees"));
+    GAIN_FB(s, d);
+    s.print(cat(" Approx. Gain = ", d.GAIN, " dBi", " (", float(d.GAIN - double(2.15f)), " dBd)"));
+    s.print(cat(" Front / Back = ", float(d.FB - 3.0), " to ", float(d.FB + 3.0), " dB"));
+}
+
+// Mechanical values from column 40, over whatever the left column left there.
+void drawMechanical(Screen& s, const Design& d) {
+    const bool metric = metricDisplay(d);
+    s.locate(3, 40);
+    s.print("MECHANICAL: ");
+    s.locate(4, 40);
+    if (metric)
+        s.print(cat("Boomlength = ", pat("###.#", inchesToMetres(d.BL)), " m"));
+    else
+        s.print(cat("Boomlength = ", pat("####.#", d.BL), " in. (", pat("###.#", float(d.BL / 12.0)),
+                    " ft.)"));
+    s.locate(5, 40);
+    s.print(cat("Number of Elements = ", d.N));
+    s.locate(6, 40);
+    if (metric) s.print(cat("Front-element dia. = ", pat("###.#", inchesToMillimetres(d.DIAF)), " mm"));
+    else s.print(cat("Front-element dia. = ", pat("#.###", d.DIAF), " inches"));
+    s.locate(7, 40);
+    if (metric) s.print(cat("Rear-element dia. = ", pat("###.#", inchesToMillimetres(d.DIAR)), " mm"));
+    else s.print(cat("Rear-element dia. = ", pat("#.###", d.DIAR), " inches"));
+    s.locate(8, 40);
+    if (metric) s.print(cat("Initial Spacing D(1) = ", pat("##.###", inchesToMetres(d.D[1])), " m"));
+    else s.print(cat("Initial Spacing D(1) = ", pat("###.###", d.D[1]), " inches"));
+    s.locate(9, 40);
+    if (metric) s.print(cat("Longest Element L(1) = ", pat("##.#", inchesToMetres(d.L[1])), " m"));
+    else s.print(cat("Longest Element L(1) = ", pat("####.##", d.L[1]), " inches"));
+}
+
+}  // namespace
+
+void reviewParameters(Screen& s, Design& d) {
+    for (;;) {
+        s.clear();
+        if (d.ENTERED == 0) {
+            s.print(" You must enter design parameters first.");
+            s.print(" ");
+            s.askText("PRESS ENTER TO CONTINUE:");
+            return;
+        }
+        drawElectrical(s, d);
+        drawMechanical(s, d);
+        s.print("");
+        s.print("");
+        s.print(" Edit Design Parameters? (Y/N)  Metric/American? (M/A)");
+        for (;;) {
+            const Key k = s.waitKey();
+            if (k == "Y" || k == "y") {
+                // The questions follow on from row 13, below this page.
+                reenterParameters(s, d);
+                return;
+            }
+            if (k == "N" || k == "n") return;
+            if (k == "M" || k == "m") {
+                d.METRIC = "Y";
+                break;
+            }
+            if (k == "A" || k == "a") {
+                d.METRIC = "n";
+                break;
+            }
+        }
+    }
+}
 
 }  // namespace torva
