@@ -4,6 +4,7 @@
 #include "console/channel.h"
 #include "console/printer.h"
 #include "console/text.h"
+#include "design/gain.h"
 #include "report/screens.h"
 
 namespace torva {
@@ -12,45 +13,6 @@ namespace {
 
 constexpr const char* kContinue = "PRESS ENTER TO CONTINUE:";
 constexpr const char* kComplete = "Printing job complete!";
-
-// GAIN_FB: the gain and front-to-back estimate from TAU and SIGMA, with its
-// two limit messages on the screen.
-void gainFb(Screen& screen, Design& d) {
-    if (!(d.SIGMA >= 0.03f)) {
-        screen.print(" SIGMA IS BELOW LIMIT, GAIN AND F/B SET TO ZERO ");
-        d.GAIN = 0;
-        d.FB = 0;
-        return;
-    }
-    const float tau = d.TAU;
-    d.FB = tau < 0.80f ? 8 : tau < 0.85f ? 12 : tau < 0.90f ? 16 : tau < 0.93f ? 20 : tau < 0.96f ? 25 : 30;
-    // Each band: its TAU limits, ascending, and the gain below the first
-    // limit, between the limits and above the last.
-    struct Band {
-        float sigmaTop;
-        int count;
-        float limits[9];
-        float gains[10];
-    };
-    static const Band kBands[] = {
-        {0.08f, 5, {0.86f, 0.895f, 0.92f, 0.95f, 0.97f}, {6.0f, 6.5f, 7.0f, 7.5f, 8.0f, 8.5f}},
-        {0.12f, 7, {0.80f, 0.84f, 0.86f, 0.90f, 0.92f, 0.95f, 0.96f},
-         {6.0f, 6.25f, 6.5f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f}},
-        {0.14f, 6, {0.82f, 0.86f, 0.90f, 0.93f, 0.95f, 0.96f}, {6.5f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f, 9.5f}},
-        {0.16f, 7, {0.80f, 0.85f, 0.89f, 0.91f, 0.93f, 0.95f, 0.96f},
-         {6.5f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f, 9.5f, 10.0f}},
-        {0.20f, 9, {0.80f, 0.84f, 0.86f, 0.89f, 0.91f, 0.925f, 0.94f, 0.95f, 0.96f},
-         {6.0f, 6.5f, 7.0f, 7.5f, 8.0f, 8.5f, 9.0f, 9.5f, 10.0f, 10.5f}},
-    };
-    for (const Band& band : kBands) {
-        if (d.SIGMA > band.sigmaTop) continue;
-        int step = 0;
-        while (step < band.count && tau >= band.limits[step]) ++step;
-        d.GAIN = band.gains[step];
-        return;
-    }
-    screen.print(" SIGMA IS ABOVE LIMIT ");
-}
 
 // A length in inches shown in metres.
 float metres(float inches) { return float(double(inches) / double(kInchesPerMetre)); }
@@ -159,7 +121,7 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
         d.ALPHA = float(std::atan((1.0 - d.TAU) / (4.0 * d.SIGMA)) * 57.29582790879778);
         out.line(cat("ALPHA = ", pat("##.#", d.ALPHA), " Degrees"));
     }
-    gainFb(screen, d);
+    GAIN_FB(screen, d);
     const float boom_ft = float(double(d.BL) / 12.0);
     if (d.LDR < 0.1f) d.LDR = float(double(d.L[1]) / double(d.DIAR));
     if (d.LDF < 0.1f) d.LDF = float(double(d.L[n]) / double(d.DIAF));
