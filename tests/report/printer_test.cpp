@@ -4,11 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
-#include <signal.h>
-#include <spawn.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -23,9 +20,8 @@
 #include "console/printer.h"
 #include "report/report_fixtures.h"
 #include "report/screens.h"
+#include "support/process.h"
 #include "support/scenario.h"
-
-extern char** environ;
 
 namespace torva::testing {
 namespace {
@@ -117,30 +113,6 @@ fs::path printedPdf(const std::string& title, int previous) {
     return found;
 }
 
-// The standard output of a program run without a shell.
-std::string outputOf(std::vector<std::string> args) {
-    int pipeFds[2];
-    if (pipe(pipeFds) != 0) return "";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
-    posix_spawn_file_actions_addclose(&actions, pipeFds[0]);
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(pipeFds[1]);
-    std::string out;
-    char buffer[4096];
-    for (ssize_t n; spawned == 0 && (n = read(pipeFds[0], buffer, sizeof buffer)) > 0;)
-        out.append(buffer, size_t(n));
-    close(pipeFds[0]);
-    if (spawned == 0) waitpid(pid, nullptr, 0);
-    return out;
-}
-
 // The lines with runs of blanks made single, empty lines left out: the PDF
 // keeps the words and their order, not the exact blanks between them.
 std::vector<std::string> simplified(const std::vector<std::string>& lines) {
@@ -156,7 +128,7 @@ std::vector<std::string> simplified(const std::vector<std::string>& lines) {
 
 // The PDF's text page by page, each page as its simplified lines.
 std::vector<std::vector<std::string>> pdfPages(const fs::path& pdf) {
-    const std::string text = outputOf({"pdftotext", "-layout", pdf.string(), "-"});
+    const std::string text = runCommand({"pdftotext", "-layout", pdf.string(), "-"}).second;
     std::vector<std::vector<std::string>> pages;
     std::stringstream pageStream(text);
     for (std::string page; std::getline(pageStream, page, '\f');) {
@@ -262,22 +234,11 @@ public:
             << "ServerRoot " << f << "\nRequestRoot " << f << "/spool\nCacheDir " << f
             << "/cache\nStateDir " << f << "/state\nTempDir " << f << "/tmp\nErrorLog " << f
             << "/log/error_log\nAccessLog " << f << "/log/access_log\nPageLog " << f << "/log/page_log\n";
-        std::vector<std::string> args = {"cupsd", "-f", "-c", f + "/cupsd.conf", "-s", f + "/cups-files.conf"};
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (posix_spawnp(&pid_, "cupsd", nullptr, nullptr, argv.data(), environ) != 0) pid_ = 0;
-        ready_ = pid_ && waitUntil(10, [&] { return answers(); });
+        pid_ = spawnChild({"cupsd", "-f", "-c", f + "/cupsd.conf", "-s", f + "/cups-files.conf"}).pid;
+        ready_ = pid_ > 0 && waitUntil(10, [&] { return answers(); });
     }
     ~EmptyScheduler() {
-        if (pid_) {
-            kill(pid_, SIGTERM);
-            int status = 0;
-            if (!waitUntil(10, [&] { return waitpid(pid_, &status, WNOHANG) == pid_; })) {
-                kill(pid_, SIGKILL);
-                waitpid(pid_, &status, 0);
-            }
-        }
+        killChild(pid_);
         std::error_code ec;
         fs::remove_all(folder_, ec);
     }
@@ -291,7 +252,7 @@ private:
         return http != nullptr;
     }
     fs::path folder_;
-    pid_t pid_ = 0;
+    pid_t pid_ = -1;
     bool ready_ = false;
 };
 

@@ -336,6 +336,29 @@ TEST(DesignReport, GainLimitMessageStaysOnTheScreen) {
     EXPECT_NE(file.find("\r\nApproximate Gain =  7.5 dBi (  5.35 dBd )\r\n"), std::string::npos);
 }
 
+// From start-up: the worked design typed in, never calculated, reported on
+// LPT1 from the main menu; the report asks for the feeder impedance.
+TEST(DesignReport, FromParameterEntryThroughTheMainMenu) {
+    TempDir dir;
+    const std::string entry = toMenu('n') + "d14\n30\n1\ny\n.9\n.16\n\n";
+    const auto menu = run(toMenu()).rows;
+    auto r = run(entry + "pP274\n\n");
+    const std::vector<std::string> feeder = {
+        "Characteristic Z of Feedline = 274 ohms",
+        "Ave. Z of front dipole = 457.7 ohms",
+        "Ave. Z of rear dipole = 457.7 ohms",
+        "Mean Spacing Factor = 0.169",
+        "Input Resistance = 199 ohms",
+        "  ",
+    };
+    EXPECT_EQ(readFile("LPT1"), crlf(joined(kPortHeading, kInchSpacings, kInchElements, feeder, kShape,
+                                            kAlpha, kFigures, kInchMechanics, kFrequencies)) +
+                                    "\f\r\n");
+    EXPECT_EQ(r.rows, menu);
+    EXPECT_EQ(r.design.CALCULATED, 1);
+    EXPECT_EQ(r.design.ZCHAR, 274);
+}
+
 TEST(DesignReport, Lpt1ThatCannotBeWrittenIsReported) {
     TempDir dir;
     fs::create_directory("LPT1");  // the name is taken by a folder
