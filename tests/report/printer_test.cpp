@@ -140,6 +140,16 @@ std::vector<std::vector<std::string>> pdfPages(const fs::path& pdf) {
     return pages;
 }
 
+// The pages of the job that cups-pdf printed; its file is removed after.
+std::vector<std::vector<std::string>> printedPages(const std::string& title, int previous) {
+    const fs::path pdf = printedPdf(title, previous);
+    if (pdf.empty()) return {};
+    auto pages = pdfPages(pdf);
+    std::error_code ec;
+    fs::remove(pdf, ec);
+    return pages;
+}
+
 TEST(PrinterChannel, FormFeedStartsANewPageAndEndsTheJob) {
     REQUIRE_CUPS_TESTS();
     expectUsableQueue();
@@ -152,7 +162,7 @@ TEST(PrinterChannel, FormFeedStartsANewPageAndEndsTheJob) {
     printer.line("\f");
     std::string reason;
     ASSERT_TRUE(printer.close(reason)) << reason;
-    const auto pages = pdfPages(printedPdf(title, previous));
+    const auto pages = printedPages(title, previous);
     // Two pages, and no blank third one after the final form feed.
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0], std::vector<std::string>{"first page"});
@@ -171,7 +181,7 @@ TEST(DesignReportOnPrinter, WorkedDesignPrintsAsOnePage) {
     EXPECT_EQ(run.rows[12], "Printing job complete!");
     EXPECT_EQ(run.rows[13], "PRESS ENTER TO CONTINUE:");
     EXPECT_EQ(d.CALCULATED, 1);
-    const auto pages = pdfPages(printedPdf(title, previous));
+    const auto pages = printedPages(title, previous);
     ASSERT_EQ(pages.size(), 1u);  // the form feed ends the one page
     EXPECT_EQ(pages[0], simplified(inchPrinterReport()));
 }
