@@ -1,7 +1,143 @@
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
+
+#include "design/screens.h"
+#include "files/menukeys.h"
+#include "files/paramfile.h"
 #include "files/screens.h"
 
 namespace torva {
 
-void recallMenu(Screen&, Design&) {}
+namespace {
+
+// A parameter file is one short line; a hand-made one may be spread over
+// a few lines. Reading stops here so that a device or a huge file named by
+// mistake cannot stall the recall.
+constexpr std::size_t kMostBytesRead = 1 << 20;
+
+// Reads the start of a file; false with the system's reason when the file
+// cannot be opened or read (no such file, a directory, no permission).
+bool readFileStart(const std::string& name, std::string& bytes, std::string& reason) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    char chunk[4096];
+    while (bytes.size() < kMostBytesRead) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) break;  // a pipe with nothing in it
+            reason = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        bytes.append(chunk, std::size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool endsWithIgnoringCase(const std::string& name, std::string_view ending) {
+    if (name.size() < ending.size()) return false;
+    return std::equal(ending.begin(), ending.end(), name.end() - std::ptrdiff_t(ending.size()),
+                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
+}
+
+// Lists the ordinary files of the working directory whose names end in
+// `ending` (any letter case), in the order the directory yields them; hidden
+// files and directories are left out. No match leaves one empty line.
+void listParameterFiles(Screen& s, std::string_view ending) {
+    bool any = false;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.empty() || name[0] == '.' || !it->is_regular_file(typeError)) continue;
+        if (!endsWithIgnoringCase(name, ending)) continue;
+        s.print(name);
+        any = true;
+    }
+    if (!any) s.print("");
+}
+
+void recallFile(Screen& s, Design& d, bool full) {
+    s.clear();
+    listParameterFiles(s, full ? ".lpd" : ".lpa");
+    s.print(full ? "No more LPD files found" : "No more LPA files found");
+    s.print("");
+    s.print(" ");
+    const std::string title = s.askText("Enter filename (no extension) to recall:  ");
+    const std::string name = title + (full ? ".LPD" : ".LPA");
+    s.print(name);
+
+    std::string bytes, reason;
+    if (!readFileStart(name, bytes, reason)) {
+        // Nothing was read, so the design in memory stays exactly as it was.
+        s.print(" Could not read " + name + ": " + reason);
+        s.print(" ");
+        s.askText("PRESS ENTER TO CONTINUE:");
+        return;
+    }
+    const std::vector<float> v = readParameterValues(bytes, full ? kFullFileValues : kShortFileValues);
+    d.TITLE = title;
+    d.F1 = v[0];
+    d.FH = v[1];
+    d.TAU = v[2];
+    d.SIGMA = v[3];
+    d.BL = v[4];
+    d.N = v[5];
+    d.D[1] = v[6];
+    d.L[1] = v[7];
+    d.DIA = v[8];
+    if (full) {
+        d.DIAF = v[9];
+        d.DIAR = v[10];
+        d.ZCHAR = v[11];
+        d.FULLFORMAT = true;  // later parameter saves of this run write .LPD
+    } else {
+        // The short file keeps one diameter for every element.
+        d.DIAF = d.DIA;
+        d.DIAR = d.DIA;
+    }
+    // The recalled parameters have no element geometry yet.
+    d.ENTERED = 1;
+    d.CALCULATED = 0;
+    s.print("Finished recalling parameters.");
+    s.print("  ");
+    s.askText("PRESS 'ENTER' TO EDIT OR REVIEW PARAMETERS");
+    reviewParameters(s, d);
+}
+
+}  // namespace
+
+void recallMenu(Screen& s, Design& d) {
+    s.clear();
+    s.print("  ");
+    s.print("                        TORVA 3.4 RECALL MENU");
+    s.print("  ");
+    s.print("  ");
+    s.print("                    Recall TOR-VA (.LPA) file   = L");
+    s.print("  ");
+    s.print("                    Recall TOR-VA (.LPD) file   = D");
+    s.print("  ");
+    s.print("                    Return to Main Menu         = M");
+    s.print("  ");
+    s.print("  ");
+    s.print("           WARNING: If no files exist, data will be input as zero");
+    s.print("  ");
+    switch (waitForOneOf(s, "LlDdMm")) {
+        case 'L': case 'l': recallFile(s, d, false); break;
+        case 'D': case 'd': recallFile(s, d, true); break;
+        default: break;
+    }
+}
 
 }  // namespace torva

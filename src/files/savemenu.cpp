@@ -1,7 +1,43 @@
 #include "files/screens.h"
 
+#include "files/menukeys.h"
+
 namespace torva {
 
-void saveMenu(Screen&, Design&) {}
+void saveMenu(Screen& s, Design& d) {
+    s.clear();
+    if (d.CALCULATED == 0) {
+        s.print(" You must calculate the design before you save it.");
+        s.print(" ");
+        s.askText("PRESS ENTER TO CONTINUE:");
+        return;
+    }
+    s.print("  ");
+    s.print("                            TORVA 3.4 SAVE  MENU");
+    s.print("  ");
+    s.print("  ");
+    s.print("                      Save as ZEREZODO (.LPD) file = D");
+    s.print(" ");
+    s.print("                      Save as AO file              = A");
+    s.print("  ");
+    s.print("                      Save as NEC/GNEC/4NEC2 file  = N");
+    s.print("  ");
+    s.print("                      Return to Main Menu          = M");
+    // L, W, 4 and $ work although the menu does not show them. The key is
+    // kept: the AO export tells its AO model (A) from NEC4WIN95 (4 or $) by it.
+    const char k = waitForOneOf(s, "LlDdWwAa4$NnMm");
+    d.SAVEKEY = std::string(1, k);
+    switch (k) {
+        case 'D': case 'd':
+            d.FULLFORMAT = true;  // every later parameter save of this run writes .LPD
+            saveParameterFile(s, d);
+            break;
+        case 'L': case 'l': saveParameterFile(s, d); break;
+        case 'W': case 'w': exportNw(s, d); break;
+        case 'A': case 'a': case '4': case '$': exportAo(s, d); break;
+        case 'N': case 'n': exportNec(s, d); break;
+        default: break;  // M: back to the main menu
+    }
+}
 
 }  // namespace torva

@@ -1,0 +1,26 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "design/design.h"
+
+namespace torva {
+
+// The parameter files keep a design between runs as one line of numbers:
+// F1 FH TAU SIGMA BL N D(1) L(1) DIA, and for the full file DIAF DIAR ZCHAR.
+inline constexpr int kShortFileValues = 9;
+inline constexpr int kFullFileValues = 12;
+
+// The one line of a parameter file, without its CR LF: every value in the
+// default format, each preceded by one blank (a negative value too, so that
+// the reader never sees two values joined by a minus sign).
+std::string parameterLine(const Design& design, bool full);
+
+// Takes `count` values from the text of a parameter file. Values are split at
+// blanks, tabs, commas and line ends; an empty field reads as 0, and so does
+// every value missing because the text ends early; what follows the last
+// value wanted is ignored.
+std::vector<float> readParameterValues(std::string_view text, int count);
+
+}  // namespace torva
