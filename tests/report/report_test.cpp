@@ -337,7 +337,8 @@ TEST(DesignReport, GainLimitMessageStaysOnTheScreen) {
 }
 
 // From start-up: the worked design typed in, never calculated, reported on
-// LPT1 from the main menu; the report asks for the feeder impedance.
+// LPT1 from the main menu; the report asks for the feeder impedance, and the
+// save menu accepts the design afterwards.
 TEST(DesignReport, FromParameterEntryThroughTheMainMenu) {
     TempDir dir;
     const std::string entry = toMenu('n') + "d14\n30\n1\ny\n.9\n.16\n\n";
@@ -357,6 +358,8 @@ TEST(DesignReport, FromParameterEntryThroughTheMainMenu) {
     EXPECT_EQ(r.rows, menu);
     EXPECT_EQ(r.design.CALCULATED, 1);
     EXPECT_EQ(r.design.ZCHAR, 274);
+    EXPECT_EQ(run(entry + "s").rows[0], " You must calculate the design before you save it.");
+    EXPECT_EQ(run(entry + "pP274\n\ns").rows[1], "                            TORVA 3.4 SAVE  MENU");
 }
 
 TEST(DesignReport, Lpt1ThatCannotBeWrittenIsReported) {
