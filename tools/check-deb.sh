@@ -7,7 +7,7 @@ scratch="$(mktemp -d)"
 trap 'rm -rf "$scratch"' EXIT
 (cd "$build" && cpack -G DEB -B "$scratch/pkg" >/dev/null)
 deb="$(ls "$scratch"/pkg/torva_*.deb)"
-dpkg-deb --info "$deb" | grep -q 'Depends:.*libsdl2' || { echo "package does not depend on SDL2"; exit 1; }
+dpkg-deb --info "$deb" | grep 'Depends:.*libsdl2' >/dev/null || { echo "package does not depend on SDL2"; exit 1; }
 dpkg -x "$deb" "$scratch/root"
 for f in usr/bin/torva usr/bin/torva-headless usr/share/applications/torva.desktop \
          usr/share/icons/hicolor/scalable/apps/torva.svg; do

@@ -8,6 +8,7 @@ packages=(
   libsdl2-dev console-setup-linux libcups2-dev
   xvfb xdotool imagemagick x11-utils
   nec2c cups printer-driver-cups-pdf poppler-utils
+  clang libclang-rt-14-dev time
 )
 missing=()
 for p in "${packages[@]}"; do

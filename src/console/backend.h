@@ -16,6 +16,10 @@ public:
     // Shows the picture now if it changed (used while a screen is busy).
     virtual void present(const Framebuffer& picture) { (void)picture; }
     virtual void beep() {}
+    // Called on every screen operation (printing, drawing, key requests), so
+    // a runner can bound how much a run may do; a screen that loops without
+    // end shows up here.
+    virtual void step() {}
 };
 
 // Thrown by a scripted backend when the program wants a key and the script

@@ -24,6 +24,7 @@ void Screen::setColours(int foreground, int background) {
 }
 
 void Screen::clear() {
+    backend_.step();
     fb_.pixels.fill(std::uint8_t(background_));
     for (auto& r : grid_) r.fill(' ');
     row_ = column_ = 1;
@@ -32,6 +33,7 @@ void Screen::clear() {
 }
 
 void Screen::locate(int row, int column) {
+    backend_.step();
     row_ = std::clamp(row, 1, kRows);
     column_ = std::clamp(column, 1, kColumns);
     pendingScroll_ = false;
@@ -71,6 +73,7 @@ void Screen::putChar(unsigned char c) {
 }
 
 void Screen::print(std::string_view text, bool lineEnd) {
+    backend_.step();
     if (pendingScroll_) {
         pendingScroll_ = false;
         newRow();
@@ -89,11 +92,13 @@ void Screen::print(std::string_view text, bool lineEnd) {
 }
 
 Key Screen::pollKey() {
+    backend_.step();
     if (ring_.empty()) backend_.collectKeys(ring_, false, fb_);
     return ring_.pop();
 }
 
 Key Screen::waitKey() {
+    backend_.step();
     while (ring_.empty()) backend_.collectKeys(ring_, true, fb_);
     return ring_.pop();
 }
@@ -220,6 +225,7 @@ void Screen::setPixel(int x, int y) {
 }
 
 void Screen::line(int x1, int y1, int x2, int y2) {
+    backend_.step();
     // Clip to a margin around the picture first, so that far-off end points
     // cost no time; lines inside the picture are drawn exactly.
     double ax = x1, ay = y1, bx = x2, by = y2;
@@ -255,6 +261,7 @@ void Screen::line(int x1, int y1, int x2, int y2) {
 }
 
 void Screen::circle(int cx, int cy, int radius) {
+    backend_.step();
     if (radius < 0) return;
     if (radius > 4 * kScreenWidth) return;  // wholly outside any visible use
     int x = radius, y = 0, err = 1 - radius;

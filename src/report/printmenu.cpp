@@ -1,7 +1,55 @@
+#include "design/guard.h"
 #include "report/screens.h"
 
 namespace torva {
 
-void printViewMenu(Screen&, Design&) {}
+void printViewMenu(Screen& screen, Design& design) {
+    screen.clear();
+    if (design.ENTERED == 0) {
+        screen.print(" You must enter design parameters first.");
+        screen.print(" ");
+        screen.print(" ");
+        screen.askText(" PRESS ENTER TO CONTINUE:");
+        return;
+    }
+    static const char* const kMenu[] = {
+        "  ",
+        "                    Print Design on LPT1            = P",
+        " ",
+        "                    Print Design on Default Printer = D",
+        " ",
+        "                    View Design on Screen           = V",
+        " ",
+        "                    View Layout on Screen           = L",
+        " ",
+        "                    Return to Main Menu             = M",
+        " ",
+        " ",
+    };
+    for (const char* line : kMenu) screen.print(line);
+
+    for (;;) {
+        const Key key = screen.waitKey();
+        if (key == "P" || key == "p" || key == "D" || key == "d") {
+            // The printer reports start below the menu, which stays.
+            if (refuseUnfitElementCount(screen, design)) return;
+            designReport(screen, design,
+                         key == "P" || key == "p" ? ReportDestination::Lpt1
+                                                  : ReportDestination::DefaultPrinter);
+            return;
+        }
+        if (key == "V" || key == "v") {
+            screen.clear();
+            if (refuseUnfitElementCount(screen, design)) return;
+            designReport(screen, design, ReportDestination::Screen);
+            return;
+        }
+        if (key == "L" || key == "l") {
+            layoutViewer(screen, design);
+            return;
+        }
+        if (key == "M" || key == "m") return;
+    }
+}
 
 }  // namespace torva

@@ -7,4 +7,19 @@ namespace torva {
 // Main menu P: the print / view menu (report and layout viewer).
 void printViewMenu(Screen& screen, Design& design);
 
+// Where the design report goes.
+enum class ReportDestination {
+    Lpt1,            // the first parallel port: the file "LPT1" in the working directory here
+    DefaultPrinter,  // the system's default printer
+    Screen,          // the text screen, below whatever it shows
+};
+
+// The design report: brings the spacings, positions and lengths up to date
+// from D(1), L(1) and TAU, writes the report to the destination and marks the
+// design calculated.
+void designReport(Screen& screen, Design& design, ReportDestination destination);
+
+// The plan view of the calculated array, magnified on request.
+void layoutViewer(Screen& screen, Design& design);
+
 }  // namespace torva

@@ -1,0 +1,186 @@
+#include <cmath>
+#include <string>
+
+#include "console/channel.h"
+#include "console/printer.h"
+#include "console/text.h"
+#include "design/gain.h"
+#include "report/screens.h"
+
+namespace torva {
+
+namespace {
+
+constexpr const char* kContinue = "PRESS ENTER TO CONTINUE:";
+constexpr const char* kComplete = "Printing job complete!";
+
+// A length in inches shown in metres.
+float metres(float inches) { return float(double(inches) / double(kInchesPerMetre)); }
+
+// 120 ln(length / diameter) - 270: the average impedance of a dipole.
+float dipoleImpedance(float length, float diameter) {
+    return float(120.0 * std::log(double(length) / double(diameter)) - 270.0);
+}
+
+}  // namespace
+
+void designReport(Screen& screen, Design& d, ReportDestination destination) {
+    const bool onPrinter = destination == ReportDestination::DefaultPrinter;
+    const bool onScreen = destination == ReportDestination::Screen;
+    const bool metric = metricDisplay(d);
+    const int n = int(d.N);
+
+    FileChannel lpt1("LPT1");
+    PrinterChannel printer("LPDA design report");
+    ScreenChannel scrn(screen);
+    Channel& out = destination == ReportDestination::Lpt1 ? static_cast<Channel&>(lpt1)
+                   : onPrinter                            ? static_cast<Channel&>(printer)
+                                                          : static_cast<Channel&>(scrn);
+
+    // The spacings and the boom length, summed in index order as the
+    // calculation does, so CS(N-1) below equals BL exactly.
+    d.BL = d.D[1];
+    for (int i = 2; i <= n - 1; ++i) {
+        d.D[i] = float(double(d.D[i - 1]) * d.TAU);
+        d.BL = float(double(d.BL) + d.D[i]);
+    }
+
+    if (onPrinter) {
+        out.line("Calculation of LPDA Design: ");
+    } else {
+        out.line(" ");
+        out.line("Calculation of Design: ");
+    }
+    out.line("  ");
+    out.line("Element Spacing:          Cumulative Spacing:     ");
+    d.CS[0] = 0;
+    for (int i = 1; i <= n - 1; ++i) {
+        d.CS[i] = float(double(d.D[i]) + d.CS[i - 1]);
+        if (metric)
+            out.line(cat("D", float(i), " = ", pat("##.###", metres(d.D[i])), " m     ", "    ",
+                         pat("##.###", metres(d.CS[i])), " m"));
+        else
+            out.line(cat("D", float(i), " = ", pat("###.###", d.D[i]), " inches", "    ",
+                         pat("####.###", d.CS[i]), " inches"));
+    }
+    out.line("  ");
+    if (onScreen) screen.askText(kContinue);
+
+    out.line("  ");
+    // The element diameter shrinks by TAU from element to element; DIAR
+    // itself stays as entered.
+    float diameter = d.DIAR;
+    for (int i = 1; i <= n; ++i) {
+        std::string label = "L( 1 ) = ";
+        if (i > 1) {
+            d.L[i] = float(double(d.TAU) * d.L[i - 1]);
+            diameter = float(double(d.TAU) * diameter);
+            label = cat("L(", float(i), ") = ");
+        }
+        if (metric)
+            out.line(cat(label, pat("##.###", metres(d.L[i])), " m,  Elem. Dia. =",
+                         pat("#.####", metres(diameter)), " m"));
+        else
+            out.line(cat(label, pat("####.###", d.L[i]), " inches,  Elem. Dia. =",
+                         pat("#.###", diameter), " inches"));
+    }
+    out.line("  ");
+    if (onScreen) screen.askText(kContinue);
+
+    d.ZAF = dipoleImpedance(d.L[n], d.DIAF);
+    d.ZAR = dipoleImpedance(d.L[1], d.DIAR);
+    d.MSF = float(double(d.SIGMA) / std::sqrt(double(d.TAU)));
+    if (d.ZCHAR < 1) {
+        d.ZCHAR = screen.askNumber("Enter Zc of LP feedline:");
+        screen.clear();
+    }
+    d.Zin = float(double(d.ZCHAR) /
+                  std::sqrt(double(d.ZCHAR) / (double(d.ZAF) * double(d.MSF) * 4.0) + 1.0));
+
+    out.line(cat("Characteristic Z of Feedline = ", pat("###", d.ZCHAR), " ohms"));
+    if (d.FLDIA >= 0.01f) {
+        if (metric)
+            out.line(cat("Feedline tubing O.D. = ", pat("#.###", metres(d.FLDIA)), " m"));
+        else
+            out.line(cat("Feedline tubing O.D. = ", d.FLDIA, " inches"));
+        if (d.FLSQR == "Y") out.line("Square tubing used in feedline");
+        if (metric)
+            out.line(cat("Feedline spacing = ", pat("#.###", metres(d.FLSPC)), " m"));
+        else
+            out.line(cat("Feedline spacing = ", pat("#.###", d.FLSPC), " inches"));
+    }
+    out.line(cat("Ave. Z of front dipole = ", pat("###.#", d.ZAF), " ohms"));
+    out.line(cat("Ave. Z of rear dipole = ", pat("###.#", d.ZAR), " ohms"));
+    out.line(cat("Mean Spacing Factor = ", pat("#.###", d.MSF)));
+    out.line(cat("Input Resistance = ", pat("###", d.Zin), " ohms"));
+    out.line("  ");
+
+    out.line(cat("TAU = ", pat("#.##", d.TAU)));
+    out.line(cat("SIGMA = ", pat("#.##", d.SIGMA)));
+    if (!onPrinter) {
+        d.ALPHA = float(std::atan((1.0 - d.TAU) / (4.0 * d.SIGMA)) * 57.29582790879778);
+        out.line(cat("ALPHA = ", pat("##.#", d.ALPHA), " Degrees"));
+    }
+    GAIN_FB(screen, d);
+    const float boom_ft = float(double(d.BL) / 12.0);
+    if (d.LDR < 0.1f) d.LDR = float(double(d.L[1]) / double(d.DIAR));
+    if (d.LDF < 0.1f) d.LDF = float(double(d.L[n]) / double(d.DIAF));
+    // The printer's patterns are one digit narrower than those of the port
+    // and the screen.
+    const char* boomPattern = onPrinter ? "####.###" : "#####.###";
+    const char* ratioPattern = onPrinter ? "####.#" : "#####.#";
+    auto diameterText = [&](float inches) {
+        return metric ? cat(pat("#.###", metres(inches)), " m") : cat(pat("#.###", inches), " inches");
+    };
+
+    out.line(cat("Approximate Gain = ", d.GAIN, " dBi", " ( ", d.GAIN - 2.15f, " dBd )"));
+    out.line(cat("Front-to-Back = ", d.FB - 3.0f, " to ", d.FB + 3.0f, " dB"));
+    out.line(cat("Number of Elements = ", d.N));
+    if (metric)
+        out.line(cat("Boomlength = ", pat("##.###", metres(d.BL)), " m"));
+    else
+        out.line(cat("Boomlength = ", pat(boomPattern, d.BL), " inches ( ", pat("###.#", boom_ft),
+                     " feet )"));
+    out.line(cat("Rear-Element Diameter = ", diameterText(d.DIAR), " ,L/D = ", pat(ratioPattern, d.LDR)));
+    out.line(cat("Front-Element Diameter = ", diameterText(d.DIAF), " ,L/D = ", pat(ratioPattern, d.LDF)));
+    out.line(cat("Lowest Frequency = ", d.F1, " MHz"));
+    out.line(cat("Highest Frequency = ", d.FH, " MHz"));
+    if (d.BL > d.L[n] / 2 && d.TAU < 0.93f)
+        out.line("A feedline termination is recommended for this design!");
+    out.line("  ");
+
+    // The endings differ: the printer job ends before the confirmation; the
+    // port's page is fed out only after the user's Enter.
+    std::string reason;
+    switch (destination) {
+    case ReportDestination::Lpt1: {
+        d.CALCULATED = 1;
+        const bool written = lpt1.commit(reason);
+        screen.print(written ? kComplete : fileFailureLine(lpt1.name(), reason));
+        screen.askText(kContinue);
+        if (written) {
+            lpt1.line("\f");
+            if (!lpt1.commit(reason)) {
+                screen.print(fileFailureLine(lpt1.name(), reason));
+                screen.askText(kContinue);
+            }
+        }
+        break;
+    }
+    case ReportDestination::DefaultPrinter: {
+        printer.line("\f");
+        const bool accepted = printer.close(reason);
+        d.CALCULATED = 1;
+        screen.print(accepted ? kComplete : printerFailureLine(reason));
+        screen.askText(kContinue);
+        break;
+    }
+    case ReportDestination::Screen:
+        d.CALCULATED = 1;
+        screen.print(kComplete);
+        screen.askText(kContinue);
+        break;
+    }
+}
+
+}  // namespace torva

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a while, starting
+# from the seed corpora in fuzz/corpus. New inputs go to a scratch folder, so
+# the repository's corpora stay as they are.
+#   tools/fuzz.sh            20 seconds per target (what the test command runs)
+#   tools/fuzz.sh 3600       an hour per target
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-20}"
+root="$PWD"
+cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTORVA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build-fuzz -j"$(nproc)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+failed=0
+passed=0
+for seeds in "$root"/fuzz/corpus/*/; do
+  name="$(basename "$seeds")"
+  mkdir -p "$work/$name"
+  echo "fuzzing $name for ${seconds}s"
+  if ! (cd "$work" && "$root/build-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+          -print_final_stats=0 "$work/$name" "$seeds" >"$work/$name.log" 2>&1); then
+    echo "fuzz target $name found a problem:"
+    tail -40 "$work/$name.log"
+    failed=$((failed + 1))
+  else
+    grep -E '^Done' "$work/$name.log" || true
+    passed=$((passed + 1))
+  fi
+done
+echo "fuzz: $passed passed, $failed failed"
+[ "$failed" -eq 0 ]
