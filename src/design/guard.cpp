@@ -12,8 +12,8 @@ bool elementCountFits(float N) {
 
 bool refuseUnfitElementCount(Screen& screen, const Design& design, std::string_view prompt) {
     if (elementCountFits(design.N)) return false;
-    screen.print(cat(" Number of elements", design.N,
-                     " is not a whole number from 1 to 65: this design cannot be used."));
+    // One row even for the widest count text (" 1.234568e+007").
+    screen.print(cat(" Element count =", design.N, " is not a whole number from 1 to 65: refused."));
     screen.print(" ");
     screen.askText(prompt);
     return true;

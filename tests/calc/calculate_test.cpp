@@ -96,7 +96,7 @@ TEST(CalculateRefusal, ElementCountTheArraysCannotHoldIsRefusedBeforeAnyArrayIsT
         d.CS[1] = -1;
         ScreenRun r = runScreen(calculateDesign, d, "\n");
         EXPECT_FALSE(r.exhausted);
-        EXPECT_EQ(r.rows[0].rfind(" Number of elements", 0), 0u) << r.rows[0];
+        EXPECT_EQ(r.rows[0].rfind(" Element count =", 0), 0u) << r.rows[0];
         EXPECT_EQ(d.D[2], -1);
         EXPECT_EQ(d.L[2], -1);
         EXPECT_EQ(d.CS[1], -1);
