@@ -229,7 +229,7 @@ TEST(NecExport, RefusesADesignWhoseCountIsNotWhole) {
     const auto run = runScreen(exportNec, d, "\n");
     EXPECT_FALSE(run.exhausted);
     EXPECT_EQ(run.rows[0].rfind(" Element count = 11.5 is not a whole number", 0), 0u) << run.rows[0];
-    EXPECT_EQ(rows(run, 3, 4), (std::vector<std::string>{"", "PRESS ENTER TO CONTINUE:"}));
+    EXPECT_EQ(rows(run, 2, 3), (std::vector<std::string>{"", "PRESS ENTER TO CONTINUE:"}));
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
 }
 
