@@ -93,12 +93,7 @@ bool elementGeometry(Screen& s, Design& d) {
 
 void calculateDesign(Screen& s, Design& d) {
     s.clear();
-    if (d.ENTERED == 0) {
-        s.print(" You must enter design parameters first.");
-        s.print(" ");
-        s.askText("PRESS ENTER TO CONTINUE:");
-        return;
-    }
+    if (refuseUntilEntered(s, d)) return;
     if (refuseUnfitElementCount(s, d)) return;
     if (!elementGeometry(s, d)) return;
     feederImpedance(s, d);

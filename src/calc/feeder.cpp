@@ -4,16 +4,11 @@
 
 #include "calc/screens.h"
 #include "console/text.h"
+#include "design/impedance.h"
 
 namespace torva {
 
 namespace {
-
-// Input impedance of the array fed through a feeder of impedance zchar, from
-// the average front-dipole impedance and the mean spacing factor.
-float inputImpedance(float zchar, const Design& d) {
-    return float(zchar / std::sqrt(zchar / (double(d.ZAF) * d.MSF * 4) + 1));
-}
 
 bool yesNo(Screen& s) {
     for (;;) {
@@ -76,10 +71,7 @@ bool refuseUnusableFeederFormula(Screen& s, const Design& d) {
 }  // namespace
 
 void feederImpedance(Screen& s, Design& d) {
-    const int n = int(d.N);
-    d.ZAF = float(120 * std::log(double(d.L[n]) / d.DIAF) - 270);
-    d.ZAR = float(120 * std::log(double(d.L[1]) / d.DIAR) - 270);
-    d.MSF = float(d.SIGMA / std::sqrt(double(d.TAU)));
+    fillDipoleImpedances(d);
     s.print(" ");
     if (refuseUnusableFeederFormula(s, d)) return;
 

@@ -10,6 +10,14 @@ bool elementCountFits(float N) {
     return std::isfinite(N) && N >= 1.0f && N <= 65.0f && std::nearbyint(N) == N;
 }
 
+bool refuseUntilEntered(Screen& screen, const Design& design) {
+    if (design.ENTERED != 0) return false;
+    screen.print(" You must enter design parameters first.");
+    screen.print(" ");
+    screen.askText("PRESS ENTER TO CONTINUE:");
+    return true;
+}
+
 bool refuseUnfitElementCount(Screen& screen, const Design& design, std::string_view prompt) {
     if (elementCountFits(design.N)) return false;
     // One row even for the widest count text (" 1.234568e+007").

@@ -6,6 +6,10 @@
 
 namespace torva {
 
+// Screens that need a complete parameter set: when none has been entered yet,
+// says so with the continue prompt, reads the answer and returns true.
+bool refuseUntilEntered(Screen& screen, const Design& design);
+
 // The per-element arrays hold 65 elements: a design can be calculated,
 // reported, exported or drawn only when its count is a whole number from 1
 // to 65 (a recalled file can hold anything).

@@ -2,6 +2,7 @@
 
 #include "console/text.h"
 #include "design/gain.h"
+#include "design/guard.h"
 #include "design/screens.h"
 
 namespace torva {
@@ -66,12 +67,7 @@ void drawMechanical(Screen& s, const Design& d) {
 void reviewParameters(Screen& s, Design& d) {
     for (;;) {
         s.clear();
-        if (d.ENTERED == 0) {
-            s.print(" You must enter design parameters first.");
-            s.print(" ");
-            s.askText("PRESS ENTER TO CONTINUE:");
-            return;
-        }
+        if (refuseUntilEntered(s, d)) return;
         drawElectrical(s, d);
         drawMechanical(s, d);
         s.print("");

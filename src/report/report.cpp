@@ -5,6 +5,7 @@
 #include "console/printer.h"
 #include "console/text.h"
 #include "design/gain.h"
+#include "design/impedance.h"
 #include "report/screens.h"
 
 namespace torva {
@@ -16,11 +17,6 @@ constexpr const char* kComplete = "Printing job complete!";
 
 // A length in inches shown in metres.
 float metres(float inches) { return float(double(inches) / double(kInchesPerMetre)); }
-
-// 120 ln(length / diameter) - 270: the average impedance of a dipole.
-float dipoleImpedance(float length, float diameter) {
-    return float(120.0 * std::log(double(length) / double(diameter)) - 270.0);
-}
 
 }  // namespace
 
@@ -87,15 +83,12 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
     out.line("  ");
     if (onScreen) screen.askText(kContinue);
 
-    d.ZAF = dipoleImpedance(d.L[n], d.DIAF);
-    d.ZAR = dipoleImpedance(d.L[1], d.DIAR);
-    d.MSF = float(double(d.SIGMA) / std::sqrt(double(d.TAU)));
+    fillDipoleImpedances(d);
     if (d.ZCHAR < 1) {
         d.ZCHAR = screen.askNumber("Enter Zc of LP feedline:");
         screen.clear();
     }
-    d.Zin = float(double(d.ZCHAR) /
-                  std::sqrt(double(d.ZCHAR) / (double(d.ZAF) * double(d.MSF) * 4.0) + 1.0));
+    d.Zin = inputImpedance(d.ZCHAR, d);
 
     out.line(cat("Characteristic Z of Feedline = ", pat("###", d.ZCHAR), " ohms"));
     if (d.FLDIA >= 0.01f) {
