@@ -46,6 +46,11 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char tmpl[] = "/tmp/torva-fuzz-XXXXXX";
     scratch = mkdtemp(tmpl);
     std::filesystem::current_path(scratch);
+    std::atexit([] {
+        std::error_code ec;
+        std::filesystem::current_path("/tmp", ec);
+        std::filesystem::remove_all(scratch, ec);
+    });
     setenv("CUPS_SERVER", "/nonexistent/torva-fuzz.sock", 1);
     return 0;
 }
