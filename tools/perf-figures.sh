@@ -9,7 +9,8 @@
 #      session: a 65-element design entered and calculated, its report viewed
 #      on the screen, all five files written, quit.
 #
-# Usage: tools/perf-figures.sh [BUILD_DIR]      (default: build-release)
+# Usage: tools/perf-figures.sh [BUILD_DIR]   (default: build-release; relative
+#        to the source folder)
 #   STARTUP_RUNS=N   how many start-ups to time (default 5)
 #
 # The build folder is configured as a Release build and the two programs
