@@ -77,7 +77,7 @@ ms1() { awk -v us="$1" 'BEGIN { printf "%.1f", us / 1000 }'; }
 # there is one), so the start-up can be timed by reading the pixels the
 # server shows, without a client of its own. No pointer is drawn into it.
 fbdir=$(mktemp -d "$([ -w /dev/shm ] && echo /dev/shm || echo "$work")/torva-fb-XXXXXX")
-Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -nocursor -fbdir "$fbdir" \
+Xvfb -displayfd 3 -screen 0 640x480x24 -nolisten tcp -noreset -nocursor -fbdir "$fbdir" \
   3>"$work/display" 2>"$work/xvfb.log" &
 started+=($!)
 deadline=$(($(now_us) + 20000000))

@@ -28,8 +28,11 @@ public:
         if (pipe(fds) != 0) return;
         fdArg_ = std::to_string(fds[1]);
         // -displayfd writes the chosen display number to the inherited pipe.
+        // -noreset: without it the server resets whenever its last client
+        // leaves (each xdotool poll before torva has connected), and a
+        // connection arriving during a reset is refused.
         std::vector<std::string> argv = {"Xvfb", "-displayfd", fdArg_, "-screen", "0", "640x480x24",
-                                         "-nolisten", "tcp"};
+                                         "-nolisten", "tcp", "-noreset"};
         child_ = testing::spawnChild(argv);
         close(fds[1]);
         std::string number = testing::readAll(fds[0], 20s);
