@@ -78,6 +78,7 @@ struct Panel {
     int top() const { return heading * 16 + 8; }           // centre of the first label row
     int bottom() const { return (heading + 4) * 16 + 8; }  // centre of the fifth
     int y(double value) const {
+        if (std::isnan(value)) value = axis.lo;
         const double at = bottom() - (value - axis.lo) / (4 * axis.step) * (bottom() - top());
         return int(std::nearbyint(std::clamp(at, double(top()), double(bottom()))));
     }
@@ -100,9 +101,11 @@ void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std
     // Frequency ticks, at most eight steps of a round size, labelled below.
     const double span = double(scale.FH) - double(scale.F1);
     const double step = valueAxis(0, span / 2, 1e-6, true).step;  // eight steps at the most
+    const double first = span > 0 ? std::ceil(double(scale.F1) / step - 1e-9) * step : double(scale.F1);
     const int labelRow = p.heading + 6;
-    for (double f = std::ceil(double(scale.F1) / step - 1e-9) * step; f <= double(scale.FH) + 1e-9 * step;
-         f += step) {
+    for (int i = 0; i <= 8; ++i) {
+        const double f = first + i * step;
+        if (i > 0 && !(f <= double(scale.FH) + 1e-9 * step)) break;
         const int x = scale.x(f);
         s.line(x, p.bottom(), x, p.bottom() + 4);
         const std::string text = label(f);

@@ -1,6 +1,7 @@
 #include <stdlib.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
@@ -208,6 +209,8 @@ BandAnalysis analyseBand(Screen& screen, const Design& d, const std::vector<floa
         std::string reason;
         if (!writeFileAtomically(deck, analysisModel(d, segments, f), reason))
             return fail(fileFailureLine(deck, reason));
+        std::error_code ec;
+        fs::remove(output, ec);  // never read one frequency's output for the next
         ChildProcess engine;
         const int error = engine.start({kEngine, "-i", deck, "-o", output}, log);
         if (error == ENOENT) return fail(" The NEC-2 engine nec2c is not installed (not found on PATH).");
