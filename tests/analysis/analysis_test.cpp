@@ -355,6 +355,21 @@ TEST(AnalysisScreen, EngineFailuresAreOneLine) {
     }
 }
 
+TEST(AnalysisScreen, RefusesAnArrayWithAZeroLengthElement) {
+    // A report of a design recalled from a missing file leaves zero lengths
+    // in a calculated design; the engine would loop for ever on such a wire.
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+    d.L[11] = 0;
+    auto run = runScreen(analysisScreen, d, "\n");
+    EXPECT_FALSE(run.exhausted);
+    EXPECT_EQ(rows(run, 1, 3), (Rows{" No NEC model: element lengths, diameters and feeder Z must be positive.", "",
+                                     "PRESS ENTER TO CONTINUE:"}));
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
 TEST(AnalysisScreen, RefusesADesignThatIsNotCalculated) {
     Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
     d.CALCULATED = 0;
