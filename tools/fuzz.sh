@@ -18,7 +18,7 @@ for seeds in "$root"/fuzz/corpus/*/; do
   name="$(basename "$seeds")"
   mkdir -p "$work/$name"
   echo "fuzzing $name for ${seconds}s"
-  if ! (cd "$work" && "$root/build-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 \
+  if ! (cd "$work" && "$root/build-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 -len_control=20 \
           -print_final_stats=0 "$work/$name" "$seeds" >"$work/$name.log" 2>&1); then
     echo "fuzz target $name found a problem:"
     tail -40 "$work/$name.log"

@@ -1,4 +1,6 @@
 // torva: the program in its window.
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <string>
 
@@ -22,5 +24,12 @@ int main(int, char** argv) {
     torva::Screen screen(backend);
     torva::Design design;
     torva::runProgram(screen, design);
-    return 0;
+    // The quit screen's E ends the program here. The process ends without
+    // tearing the window down request by request: SDL wakes its event wait
+    // through a second X connection, and a wake-up still in flight when the
+    // window is destroyed comes back as a BadWindow error on that connection,
+    // which Xlib turns into exit status 1 when SDL closes it. Ending the
+    // process lets the X server close the window cleanly instead.
+    std::fflush(nullptr);
+    std::_Exit(0);
 }

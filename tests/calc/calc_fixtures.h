@@ -9,6 +9,9 @@
 #include "support/scenario.h"
 
 namespace torva::testing {
+// Each test folder's fixtures live in a namespace of their own, so that
+// same-named helpers of two folders never meet in the one test binary.
+inline namespace calc_fixture {
 
 // An entered design: the spacing D(1) follows from L(1) and SIGMA, the front
 // diameter from the rear one scaled by TAU per element.
@@ -51,9 +54,5 @@ inline const std::vector<std::string> kWorkedMetricSpacing = {
     " D(10) =  1.355 m         22.772 m",
 };
 
-// The rows first..last (1-based, inclusive) of a screen run.
-inline std::vector<std::string> rows(const ScreenRun& r, int first, int last) {
-    return std::vector<std::string>(r.rows.begin() + (first - 1), r.rows.begin() + last);
-}
-
+}  // namespace calc_fixture
 }  // namespace torva::testing

@@ -8,6 +8,9 @@
 #include "design/design.h"
 
 namespace torva::testing {
+// Each test folder's fixtures live in a namespace of their own, so that
+// same-named helpers of two folders never meet in the one test binary.
+inline namespace ao_fixture {
 
 // A calculated array of N elements: the rear element L1 long, lengths and
 // spacings scaled by TAU element by element, D(1) = 2 SIGMA L(1), every
@@ -87,4 +90,5 @@ struct Wire {
     int segments;  // 1 for models that do not give segments
 };
 
+}  // namespace ao_fixture
 }  // namespace torva::testing

@@ -7,6 +7,9 @@
 #include "support/scenario.h"
 
 namespace torva::testing {
+// Each test folder's fixtures live in a namespace of their own, so that
+// same-named helpers of two folders never meet in the one test binary.
+inline namespace files_fixture {
 
 // What the calculation fills in from N, TAU, D(1), L(1), the diameters and
 // ZCHAR: spacings and lengths scaled by TAU, positions summed in order, the
@@ -51,9 +54,5 @@ inline Design calculatedDesign(float F1, float FH, float TAU, float SIGMA, float
 // SIGMA 0.16, eleven elements, feeder 274 ohms (input about 199 ohms).
 inline Design workedDesign() { return calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 274); }
 
-// The rows first..last (1-based, inclusive) of a screen run.
-inline std::vector<std::string> rows(const ScreenRun& r, int first, int last) {
-    return std::vector<std::string>(r.rows.begin() + (first - 1), r.rows.begin() + last);
-}
-
+}  // namespace files_fixture
 }  // namespace torva::testing

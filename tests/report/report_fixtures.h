@@ -6,6 +6,9 @@
 #include "design/design.h"
 
 namespace torva::testing {
+// Each test folder's fixtures live in a namespace of their own, so that
+// same-named helpers of two folders never meet in the one test binary.
+inline namespace report_fixture {
 
 // F1 14, FH 30, rear diameter 1 inch, TAU 0.90, SIGMA 0.16: 11 elements,
 // entered and calculated with a feeder of 73 ohms; the feedline utility was
@@ -127,4 +130,5 @@ inline std::string crlf(const std::vector<std::string>& lines) {
     return out;
 }
 
+}  // namespace report_fixture
 }  // namespace torva::testing

@@ -35,7 +35,15 @@ public:
         std::string number = testing::readAll(fds[0], 20s);
         close(fds[0]);
         while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        if (!number.empty()) display_ = ":" + number;
+        if (number.empty()) return;
+        // The server is ready when a client can open the display.
+        for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
+            if (runCommand({"xdpyinfo", "-display", ":" + number}, {}, 10s).first == 0) {
+                display_ = ":" + number;
+                return;
+            }
+            std::this_thread::sleep_for(20ms);
+        }
     }
     ~Xvfb() { testing::killChild(child_.pid); }
     const std::string& display() const { return display_; }

@@ -81,4 +81,9 @@ ScreenRun runScreen(ScreenFn fn, Design& design, const std::string& script) {
     return out;
 }
 
+// The rows first..last (1-based, inclusive) of a screen run's final screen.
+inline std::vector<std::string> rows(const ScreenRun& r, int first, int last) {
+    return std::vector<std::string>(r.rows.begin() + (first - 1), r.rows.begin() + last);
+}
+
 }  // namespace torva::testing
