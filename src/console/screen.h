@@ -19,6 +19,8 @@ public:
     // Window services.
     void open();                        // cursor to row 1, column 1
     void setColours(int foreground, int background);
+    int foreground() const { return foreground_; }
+    int background() const { return background_; }
     void clear();                       // fills with the background colour
     void locate(int row, int column);   // 1-based; clears the pending scroll
     // Prints text at the cursor, wrapping after column 80 and scrolling text

@@ -18,6 +18,14 @@ bool refuseUntilEntered(Screen& screen, const Design& design) {
     return true;
 }
 
+bool refuseUntilCalculated(Screen& screen, const Design& design) {
+    if (design.CALCULATED != 0) return false;
+    screen.print(" You must calculate the design before you view it.");
+    screen.print(" ");
+    screen.askText("Press 'ENTER' to return to the Main Menu.", true);
+    return true;
+}
+
 bool refuseUnfitElementCount(Screen& screen, const Design& design, std::string_view prompt) {
     if (elementCountFits(design.N)) return false;
     // One row even for the widest count text (" 1.234568e+007").

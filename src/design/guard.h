@@ -10,6 +10,11 @@ namespace torva {
 // says so with the continue prompt, reads the answer and returns true.
 bool refuseUntilEntered(Screen& screen, const Design& design);
 
+// Screens that view the calculated array (layout, analysis): when the design
+// is not calculated, says so with the return prompt, reads the answer and
+// returns true.
+bool refuseUntilCalculated(Screen& screen, const Design& design);
+
 // The per-element arrays hold 65 elements: a design can be calculated,
 // reported, exported or drawn only when its count is a whole number from 1
 // to 65 (a recalled file can hold anything).

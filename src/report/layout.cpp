@@ -60,13 +60,7 @@ void drawPlan(Screen& screen, const Design& d, float scale) {
 
 void layoutViewer(Screen& screen, Design& d) {
     screen.clear();
-    if (d.CALCULATED == 0) {
-        screen.print(" You must calculate the design before you view it.");
-        screen.print(" ");
-        screen.askText("Press 'ENTER' to return to the Main Menu.", true);
-        return;
-    }
-    if (refuseUnfitElementCount(screen, d)) return;
+    if (refuseUntilCalculated(screen, d) || refuseUnfitElementCount(screen, d)) return;
 
     // Each magnification halves the divisor: twice the scale, drawn anew.
     float scale = 8;

@@ -1,3 +1,4 @@
+#include "analysis/screens.h"
 #include "design/guard.h"
 #include "report/screens.h"
 
@@ -46,6 +47,11 @@ void printViewMenu(Screen& screen, Design& design) {
         }
         if (key == "L" || key == "l") {
             layoutViewer(screen, design);
+            return;
+        }
+        if (key == "A" || key == "a") {
+            // Not on the menu: the analysis of the array in a NEC-2 engine.
+            analysisScreen(screen, design);
             return;
         }
         if (key == "M" || key == "m") return;

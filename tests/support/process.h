@@ -1,6 +1,7 @@
 #pragma once
 // Child processes for tests that use real programs (Xvfb, xdotool, nec2c):
 // started with an argument list, never through a shell.
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
@@ -22,9 +23,10 @@ struct Child {
 };
 
 // Starts argv[0] (looked up on PATH) with extra "NAME=value" environment
-// entries; captures standard output when asked.
+// entries; captures standard output when asked; standard input comes from
+// the file stdinPath when one is given.
 inline Child spawnChild(const std::vector<std::string>& argv, const std::vector<std::string>& extraEnv = {},
-                        bool captureOut = false) {
+                        bool captureOut = false, const std::string& stdinPath = "") {
     std::vector<std::string> envStore(extraEnv);
     for (char** e = environ; *e; ++e) {
         std::string entry(*e);
@@ -41,6 +43,7 @@ inline Child spawnChild(const std::vector<std::string>& argv, const std::vector<
 
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
+    if (!stdinPath.empty()) posix_spawn_file_actions_addopen(&actions, 0, stdinPath.c_str(), O_RDONLY, 0);
     int pipeFds[2] = {-1, -1};
     if (captureOut && pipe(pipeFds) == 0) {
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
@@ -97,8 +100,9 @@ inline std::string readAll(int fd, std::chrono::milliseconds deadline) {
 // Runs a command to its end and returns (exit status, standard output).
 inline std::pair<int, std::string> runCommand(const std::vector<std::string>& argv,
                                               const std::vector<std::string>& extraEnv = {},
-                                              std::chrono::milliseconds deadline = std::chrono::seconds(60)) {
-    Child c = spawnChild(argv, extraEnv, true);
+                                              std::chrono::milliseconds deadline = std::chrono::seconds(60),
+                                              const std::string& stdinPath = "") {
+    Child c = spawnChild(argv, extraEnv, true, stdinPath);
     if (c.pid < 0) return {-1, ""};
     std::string out = readAll(c.outFd, deadline);
     if (c.outFd >= 0) close(c.outFd);

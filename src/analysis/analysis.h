@@ -1,0 +1,75 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+#include "design/design.h"
+
+namespace torva {
+
+// What the NEC-2 engine found for the array at one frequency of the band.
+struct BandPoint {
+    float F = 0;       // frequency, MHz
+    double R = 0;      // input resistance at the source, ohms
+    double X = 0;      // input reactance at the source, ohms
+    double gain = 0;   // power gain towards the front element, dBi
+    double back = 0;   // power gain towards the rear, dBi
+    double frontToBack() const { return gain - back; }
+};
+
+// The band is analysed at this many frequencies, F1 to FH inclusive.
+inline constexpr int kSweepFrequencies = 41;
+
+// `count` frequencies evenly spread from F1 to FH inclusive (one: F1).
+std::vector<float> sweepFrequencies(const Design& design, int count);
+
+// True when the array can be modelled: every element length and diameter,
+// the band and the feeder impedance are positive finite numbers. (A zero
+// length wire sends the engine into an endless loop.)
+bool modelFits(const Design& design);
+
+// Segments of each element (index 0 = element 1) for the analysis model:
+// about ten per half wavelength at FH, an odd count so the feeder and the
+// source meet the element's centre segment, at least five per element.
+std::vector<int> modelSegments(const Design& design);
+
+// The free-space NEC-2 model of the array at one frequency: the elements as
+// the NEC deck export writes them (inches scaled to metres, radii shrinking
+// by TAU), the crossed feeder lines of ZCHAR between the centre segments,
+// the source at the centre of the front element, and the gains straight
+// ahead of the front element and straight behind the rear one.
+std::string analysisModel(const Design& design, const std::vector<int>& segments, float frequency);
+
+// The input impedance and the two gains from the engine's output for a
+// model whose source is on wire `sourceTag`; nothing when they are not all
+// there as numbers.
+std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, float frequency);
+
+// Standing wave ratio of the load R + jX on a line of impedance z0.
+double standingWaveRatio(double R, double X, double z0);
+
+// How an analysis ended.
+enum class AnalysisEnd {
+    Done,          // every frequency analysed
+    Stopped,       // the user pressed Escape
+    Failed,        // see `problem`
+};
+
+struct BandAnalysis {
+    AnalysisEnd end = AnalysisEnd::Done;
+    std::vector<BandPoint> points;  // one per frequency analysed
+    std::string problem;            // the one line that says what went wrong
+};
+
+// Runs the engine over the frequencies, one child process per frequency in
+// a private temporary folder that is removed afterwards, with a progress bar
+// on the screen; Escape stops the engine, other keys are dropped.
+BandAnalysis analyseBand(Screen& screen, const Design& design, const std::vector<float>& frequencies);
+
+// The picture of an analysed band: SWR, forward gain against the table
+// estimate, and front-to-back over frequency, with the summary line.
+void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points);
+
+}  // namespace torva

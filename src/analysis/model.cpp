@@ -1,0 +1,161 @@
+#include <cmath>
+#include <complex>
+#include <sstream>
+
+#include "analysis/analysis.h"
+#include "console/text.h"
+
+namespace torva {
+
+namespace {
+
+// Models of more segments than this take tens of seconds per frequency;
+// a wider array gets longer segments instead.
+constexpr int kMaxSegments = 1000;
+
+bool positive(double v) { return std::isfinite(v) && v > 0; }
+
+// One card of the model: its name and numbers, each after one blank (the
+// default format adds its own blank before a value that is not negative).
+class Card {
+public:
+    explicit Card(std::string_view name) : text_(name) {}
+    Card& operator<<(float v) { return add(formatDefault(v)); }
+    Card& operator<<(double v) { return add(formatDefault(v)); }
+    Card& operator<<(std::string_view word) { return add(std::string(word)); }
+    std::string line() const { return text_ + "\n"; }
+
+private:
+    Card& add(const std::string& field) {
+        text_ += ' ';
+        text_ += field;
+        return *this;
+    }
+    std::string text_;
+};
+
+}  // namespace
+
+std::vector<float> sweepFrequencies(const Design& d, int count) {
+    std::vector<float> out;
+    if (count <= 1) return {d.F1};
+    for (int i = 0; i < count; ++i)
+        out.push_back(float(double(d.F1) + (double(d.FH) - double(d.F1)) * i / (count - 1)));
+    return out;
+}
+
+bool modelFits(const Design& d) {
+    if (!positive(d.F1) || !positive(d.FH) || d.FH < d.F1 || !positive(d.ZCHAR) || !positive(d.TAU)) return false;
+    const int elements = int(d.N);
+    float edia = d.DIAR;
+    for (int n = 1; n <= elements; ++n) {
+        if (n > 1) edia = float(double(edia) * double(d.TAU));
+        if (!positive(d.L[n]) || !positive(edia) || !std::isfinite(d.CS[n - 1])) return false;
+    }
+    return true;
+}
+
+std::vector<int> modelSegments(const Design& d) {
+    const int elements = int(d.N);
+    const double wavelength_in = 299.792458 / double(d.FH) * double(kInchesPerMetre);
+    double segment_in = wavelength_in / 20.0;
+    std::vector<int> segments(size_t(elements), 5);
+    for (int pass = 0; pass < 20; ++pass) {
+        int total = 0;
+        for (int n = 1; n <= elements; ++n) {
+            // The odd count nearest to the length in segments, at least 5.
+            const double odd = 2.0 * std::nearbyint((double(d.L[n]) / segment_in - 1.0) / 2.0) + 1.0;
+            segments[size_t(n - 1)] = odd > 5.0 ? int(odd) : 5;
+            total += segments[size_t(n - 1)];
+        }
+        if (total <= kMaxSegments) break;
+        segment_in = segment_in * double(total) / double(kMaxSegments);
+    }
+    return segments;
+}
+
+std::string analysisModel(const Design& d, const std::vector<int>& segments, float frequency) {
+    const int elements = int(segments.size());
+    auto centre = [&](int n) { return float((segments[size_t(n - 1)] + 1) / 2); };
+    std::string out;
+    out += "CM TORVA band analysis\n";
+    out += "CE\n";
+    // The elements along Y at X = CS(n-1), the rear one at X = 0; the
+    // diameter shrinks by TAU from each element to the next.
+    float edia = d.DIAR;
+    for (int n = 1; n <= elements; ++n) {
+        if (n > 1) edia = float(double(edia) * double(d.TAU));
+        const double half = double(d.L[n]) / 2.0;
+        out += (Card("GW") << float(n) << float(segments[size_t(n - 1)]) << d.CS[n - 1] << -half << 0.0f
+                           << d.CS[n - 1] << half << 0.0f << double(edia) / 2.0).line();
+    }
+    out += "GS 0 0 0.0254\n";  // inches to metres
+    out += "GE 0\n";           // free space
+    // The feed at the centre of the front element.
+    out += (Card("EX 0") << float(elements) << centre(elements) << "0 1. 0.").line();
+    // The transposed feeder: a crossed line (negative impedance) from the
+    // centre of each element to the centre of the next.
+    for (int n = 1; n < elements; ++n)
+        out += (Card("TL") << float(n) << centre(n) << float(n + 1) << centre(n + 1) << -d.ZCHAR
+                           << "0. 0. 0. 0. 0.").line();
+    out += (Card("FR 0 1 0 0") << frequency << "0.").line();
+    out += "PT -1 0 0 0\n";  // no current tables: only the impedance and the gains are read
+    // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
+    // behind the rear element.
+    out += "RP 0 1 2 1000 90. 0. 0. 180.\n";
+    out += "EN\n";
+    return out;
+}
+
+std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, float frequency) {
+    BandPoint p;
+    p.F = frequency;
+    bool impedance = false, ahead = false, behind = false;
+    enum { Elsewhere, InputTable, PatternTable } section = Elsewhere;
+    std::istringstream in{std::string(output)};
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) {
+            section = InputTable;
+            continue;
+        }
+        if (line.find("RADIATION PATTERNS") != std::string::npos) {
+            section = PatternTable;
+            continue;
+        }
+        std::istringstream fields(line);
+        if (section == InputTable && !impedance) {
+            // tag, segment, voltage, current, then the impedance
+            int tag = 0, segment = 0;
+            double vr, vi, ir, ii;
+            if (fields >> tag >> segment >> vr >> vi >> ir >> ii >> p.R >> p.X) {
+                if (tag != sourceTag) return std::nullopt;
+                impedance = true;
+            }
+        } else if (section == PatternTable) {
+            // theta, phi, two polarisation gains, then the total gain; the
+            // first rows in the horizontal plane at phi 0 and 180 count
+            double theta, phi, first, second, total;
+            if (fields >> theta >> phi >> first >> second >> total && std::abs(theta - 90.0) < 0.5) {
+                if (!ahead && std::abs(phi) < 0.5) {
+                    p.gain = total;
+                    ahead = true;
+                } else if (!behind && std::abs(phi - 180.0) < 0.5) {
+                    p.back = total;
+                    behind = true;
+                }
+            }
+        }
+    }
+    if (!impedance || !ahead || !behind) return std::nullopt;
+    if (!std::isfinite(p.R) || !std::isfinite(p.X) || !std::isfinite(p.gain) || !std::isfinite(p.back))
+        return std::nullopt;
+    return p;
+}
+
+double standingWaveRatio(double R, double X, double z0) {
+    const std::complex<double> z(R, X);
+    const double reflection = std::abs((z - z0) / (z + z0));
+    return reflection < 1.0 ? (1.0 + reflection) / (1.0 - reflection) : INFINITY;
+}
+
+}  // namespace torva

@@ -1,0 +1,196 @@
+#include <algorithm>
+#include <cmath>
+#include <functional>
+
+#include "analysis/analysis.h"
+#include "console/text.h"
+
+namespace torva {
+
+namespace {
+
+// The three panels share one frequency scale: from the centre of column 11
+// to the centre of column 76.
+constexpr int kPlotLeft = 84;
+constexpr int kPlotRight = 604;
+
+// Trace colours on the light blue screen.
+constexpr int kYellow = 14;
+constexpr int kGreen = 10;
+
+// Curves are drawn within these limits; a value beyond is drawn at the edge.
+constexpr double kSwrShown = 10;
+constexpr double kFrontToBackShown = 60;
+
+// A value scale of four equal steps from lo.
+struct Axis {
+    double lo = 0;
+    double step = 1;
+    double hi() const { return lo + 4 * step; }
+};
+
+// The smallest step of 1, 2, 2.5 or 5 times a power of ten whose four steps
+// cover lo to hi, starting at a whole number of steps (or at lo itself when
+// keepLo is set). Spans narrower than minSpan are widened to it.
+Axis valueAxis(double lo, double hi, double minSpan, bool keepLo) {
+    if (!std::isfinite(lo) || !std::isfinite(hi)) return {0, 1};
+    if (hi - lo < minSpan) {
+        if (keepLo) {
+            hi = lo + minSpan;
+        } else {
+            const double mid = (lo + hi) / 2;
+            lo = mid - minSpan / 2;
+            hi = mid + minSpan / 2;
+        }
+    }
+    const double first = std::floor(std::log10((hi - lo) / 4)) - 1;
+    for (double power = first; power < first + 30; power += 1) {
+        for (double m : {1.0, 2.0, 2.5, 5.0}) {
+            const double step = m * std::pow(10.0, power);
+            const double start = keepLo ? lo : std::floor(lo / step) * step;
+            if (start + 4 * step >= hi - 1e-9 * step) return {start, step};
+        }
+    }
+    return {lo, (hi - lo) / 4};
+}
+
+// A number as an axis label: the default format without its leading blank.
+std::string label(double value) {
+    std::string text = formatDefault(float(value));
+    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+}
+
+// Pixel column of a frequency.
+struct FrequencyScale {
+    float F1, FH;
+    int x(double f) const {
+        if (!(FH > F1)) return kPlotLeft;
+        const double at = kPlotLeft + (f - F1) / (double(FH) - double(F1)) * (kPlotRight - kPlotLeft);
+        return int(std::nearbyint(at));
+    }
+};
+
+// One panel: a heading row, five label rows and a row of frequency labels.
+struct Panel {
+    int heading;  // text row of the heading
+    Axis axis;
+    int top() const { return heading * 16 + 8; }           // centre of the first label row
+    int bottom() const { return (heading + 4) * 16 + 8; }  // centre of the fifth
+    int y(double value) const {
+        if (std::isnan(value)) value = axis.lo;
+        const double at = bottom() - (value - axis.lo) / (4 * axis.step) * (bottom() - top());
+        return int(std::nearbyint(std::clamp(at, double(top()), double(bottom()))));
+    }
+};
+
+void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std::string& heading) {
+    s.locate(p.heading, 1);
+    s.print(heading.substr(0, size_t(kColumns)), false);
+    s.line(kPlotLeft, p.top(), kPlotLeft, p.bottom());
+    s.line(kPlotLeft, p.bottom(), kPlotRight, p.bottom());
+    // Five value labels, right-aligned to column 9, each with its tick.
+    for (int i = 0; i <= 4; ++i) {
+        const int row = p.heading + 5 - i;
+        const std::string text = label(p.axis.lo + i * p.axis.step);
+        s.locate(row, std::max(1, 10 - int(text.size())));
+        s.print(text, false);
+        const int y = (row - 1) * 16 + 8;
+        s.line(kPlotLeft - 4, y, kPlotLeft, y);
+    }
+    // Frequency ticks, at most eight steps of a round size, labelled below.
+    const double span = double(scale.FH) - double(scale.F1);
+    const double step = valueAxis(0, span / 2, 1e-6, true).step;  // eight steps at the most
+    const double first = span > 0 ? std::ceil(double(scale.F1) / step - 1e-9) * step : double(scale.F1);
+    const int labelRow = p.heading + 6;
+    for (int i = 0; i <= 8; ++i) {
+        const double f = first + i * step;
+        if (i > 0 && !(f <= double(scale.FH) + 1e-9 * step)) break;
+        const int x = scale.x(f);
+        s.line(x, p.bottom(), x, p.bottom() + 4);
+        const std::string text = label(f);
+        const int centreColumn = (x - 4) / 8 + 1;
+        s.locate(labelRow, std::clamp(centreColumn - int(text.size() - 1) / 2, 1, kColumns - 4 - int(text.size())));
+        s.print(text, false);
+    }
+    s.locate(labelRow, kColumns - 3);
+    s.print("MHz", false);
+}
+
+void drawTrace(Screen& s, const Panel& p, const FrequencyScale& scale, const std::vector<BandPoint>& points,
+               const std::function<double(const BandPoint&)>& value, int colour) {
+    const int ink = s.foreground(), paper = s.background();
+    s.setColours(colour, paper);
+    for (size_t i = 0; i < points.size(); ++i) {
+        const int x = scale.x(points[i].F), y = p.y(value(points[i]));
+        if (points.size() == 1) s.line(x - 2, y, x + 2, y);
+        if (i > 0) s.line(scale.x(points[i - 1].F), p.y(value(points[i - 1])), x, y);
+    }
+    s.setColours(ink, paper);
+}
+
+void drawDashed(Screen& s, const Panel& p, double value) {
+    const int y = p.y(value);
+    for (int x = kPlotLeft; x <= kPlotRight; x += 10) s.line(x, y, std::min(x + 5, kPlotRight), y);
+}
+
+}  // namespace
+
+void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points) {
+    s.clear();
+    const FrequencyScale scale{d.F1, d.FH};
+    const bool zinKnown = std::isfinite(d.Zin) && d.Zin > 0;
+    auto swrZin = [&](const BandPoint& p) { return standingWaveRatio(p.R, p.X, double(d.Zin)); };
+    auto swr50 = [](const BandPoint& p) { return standingWaveRatio(p.R, p.X, 50.0); };
+    auto gain = [](const BandPoint& p) { return p.gain; };
+    auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
+
+    double swrTop = 1, gainLow = INFINITY, gainHigh = -INFINITY, fbLow = INFINITY, fbHigh = -INFINITY;
+    double worst = 1, gainSum = 0, lowestFrontToBack = INFINITY;
+    for (const BandPoint& p : points) {
+        const double reference = zinKnown ? swrZin(p) : swr50(p);
+        worst = std::max(worst, reference);
+        swrTop = std::max({swrTop, std::min(swr50(p), kSwrShown), std::min(reference, kSwrShown)});
+        gainLow = std::min(gainLow, p.gain);
+        gainHigh = std::max(gainHigh, p.gain);
+        gainSum += p.gain;
+        lowestFrontToBack = std::min(lowestFrontToBack, p.frontToBack());
+        const double fb = std::clamp(p.frontToBack(), -kFrontToBackShown, kFrontToBackShown);
+        fbLow = std::min(fbLow, fb);
+        fbHigh = std::max(fbHigh, fb);
+    }
+    const bool tableGain = std::isfinite(d.GAIN);
+    if (tableGain) {
+        gainLow = std::min(gainLow, double(d.GAIN));
+        gainHigh = std::max(gainHigh, double(d.GAIN));
+    }
+
+    s.locate(1, 1);
+    s.print(cat(" NEC-2 analysis in free space (nec2c),", float(points.size()), " frequencies from", d.F1, " to",
+                d.FH, " MHz").substr(0, size_t(kColumns)), false);
+
+    const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
+    drawFrame(s, swrPanel, scale,
+              zinKnown ? cat(" SWR against Zin =", pat("####", d.Zin), " ohms (yellow) and against 50 ohms (green)")
+                       : std::string(" SWR against 50 ohms (green); the design's Zin is unknown"));
+    if (zinKnown) drawTrace(s, swrPanel, scale, points, swrZin, kYellow);
+    drawTrace(s, swrPanel, scale, points, swr50, kGreen);
+
+    const Panel gainPanel{10, valueAxis(gainLow, gainHigh, 1, false)};
+    drawFrame(s, gainPanel, scale,
+              tableGain ? cat(" Forward gain, dBi (yellow); dashed: table estimate", d.GAIN, " dBi")
+                        : std::string(" Forward gain, dBi (yellow)"));
+    if (tableGain) drawDashed(s, gainPanel, double(d.GAIN));
+    drawTrace(s, gainPanel, scale, points, gain, kYellow);
+
+    const Panel fbPanel{18, valueAxis(fbLow, fbHigh, 1, false)};
+    drawFrame(s, fbPanel, scale, " Front-to-back ratio, dB (yellow)");
+    drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
+
+    const double meanGain = points.empty() ? 0 : gainSum / double(points.size());
+    s.locate(26, 1);
+    s.print(cat(" Worst SWR", pat("###.##", worst), zinKnown ? " against Zin" : " against 50 ohms", ", mean gain",
+                pat("###.##", meanGain), " dBi, lowest F/B", pat("###.#", lowestFrontToBack), " dB"), false);
+}
+
+}  // namespace torva

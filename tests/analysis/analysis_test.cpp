@@ -1,0 +1,406 @@
+// The band analysis: the calculated array run through the real NEC-2 engine
+// (nec2c), compared with the engine's run of the exported deck, drawn on the
+// screen; and what happens when the engine is missing, fails or is stopped.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <complex>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "analysis/screens.h"
+#include "console/backend_script.h"
+#include "files/necdeck.h"
+#include "files/fixture.h"
+#include "report/screens.h"
+#include "shell/program.h"
+#include "support/process.h"
+#include "support/scenario.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+using Rows = std::vector<std::string>;
+
+// 14 to 30 MHz, rear diameter 1 inch, TAU 0.90, SIGMA 0.16, entered from the
+// main menu and calculated for a wanted input impedance of 50 ohms (the
+// feeder search then settles on its lowest feeder, 73 ohms).
+const std::string kWorkedDesign = toMenu('n') + "d14\n30\n1\ny\n.9\n.16\n\nc\n\n50\nn\n";
+
+const std::string kMainMenuTitle = "                             TORVA 3.40   MAIN MENU";
+
+Design workedCalculatedDesign() {
+    HeadlessRun r = run(kWorkedDesign);
+    EXPECT_EQ(r.design.CALCULATED, 1);
+    EXPECT_EQ(r.design.ZCHAR, 73);
+    return r.design;
+}
+
+// An environment variable set for the life of a test, then put back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A folder given to the program as TMPDIR, so a test can see that the
+// analysis leaves nothing behind.
+fs::path freshTmpdir(const TempDir& dir) {
+    const fs::path tmp = dir.path() / "tmp";
+    fs::create_directory(tmp);
+    return tmp;
+}
+bool isEmptyFolder(const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }
+
+// A stand-in engine: a shell script named nec2c in its own folder, put first
+// on PATH by the test. It gets "-i deck -o output" like the real one.
+fs::path fakeEngine(const TempDir& dir, const std::string& body) {
+    const fs::path folder = dir.path() / "fake-engine";
+    fs::create_directories(folder);
+    const fs::path engine = folder / "nec2c";
+    std::ofstream(engine) << "#!/bin/sh\n" << body;
+    fs::permissions(engine, fs::perms::owner_all);
+    return folder;
+}
+
+// What the engine finds for a deck at its first frequency: the input
+// impedance and the gains in the horizontal plane.
+BandPoint engineRun(const std::string& deck, int sourceTag) {
+    std::ofstream("deck.NEC", std::ios::binary) << deck;
+    auto [status, out] = runCommand({"nec2c", "-i", "deck.NEC", "-o", "deck.out"});
+    EXPECT_EQ(status, 0) << out;
+    const auto point = readEngineOutput(readFile("deck.out"), sourceTag, 14);
+    EXPECT_TRUE(point) << "no impedance and gains in the output of the exported deck";
+    return point.value_or(BandPoint{});
+}
+
+TEST(BandAnalysis, WorkedDesignAgreesWithTheExportedDeckAndGainsAreSound) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Design d = workedCalculatedDesign();
+
+    ScriptBackend backend("");
+    Screen screen(backend);
+    const BandAnalysis band = analyseBand(screen, d, sweepFrequencies(d, kSweepFrequencies));
+    ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;
+    ASSERT_EQ(band.points.size(), 41u);
+    EXPECT_EQ(band.points.front().F, 14.0f);
+    EXPECT_EQ(band.points.back().F, 30.0f);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+
+    // The exported deck (2N+9 segments on the rear element down to 11 on
+    // the front) against the analysis model (about ten segments per half
+    // wavelength at 30 MHz: 21 on the rear element, 7 on the front): the
+    // same wires, feeder and source, so the two differ only by what the
+    // coarser segmentation changes, 0.3 % of the impedance here. NEC-2
+    // input impedances of such arrays move by a few percent between these
+    // segmentations (well over 10 % near the feeder's anomalies, which lie
+    // higher in the band), so 5 % of the deck's impedance is the bound at
+    // 14 MHz; a source on the wrong segment or a feeder not crossed would
+    // be off by far more. The forward gains agree to a tenth of a dB.
+    NecAnswers answers;
+    answers.FSTART = 14;
+    answers.FSTEP = 1;
+    answers.NFREQ = 1;
+    const BandPoint deck = engineRun(necDeck(d, answers), int(d.N));
+    const BandPoint& analysed = band.points.front();
+    const std::complex<double> zDeck(deck.R, deck.X), zAnalysed(analysed.R, analysed.X);
+    EXPECT_LE(std::abs(zAnalysed - zDeck), 0.05 * std::abs(zDeck)) << "analysis " << zAnalysed << ", deck " << zDeck;
+    EXPECT_LE(std::abs(analysed.gain - deck.gain), 0.3);
+    EXPECT_LE(std::abs(analysed.frontToBack() - deck.frontToBack()), 1.0);
+
+    for (const BandPoint& p : band.points) {
+        EXPECT_GE(p.gain, 4.0) << p.F << " MHz";
+        EXPECT_LE(p.gain, 10.0) << p.F << " MHz";
+    }
+}
+
+// The picture as the headless runner's --ppm writes it.
+struct Ppm {
+    int width = 0, height = 0;
+    std::string rgb;
+    bool is(int x, int y, const Rgb& c) const {
+        const size_t at = (size_t(y) * size_t(width) + size_t(x)) * 3;
+        return std::uint8_t(rgb[at]) == c.r && std::uint8_t(rgb[at + 1]) == c.g && std::uint8_t(rgb[at + 2]) == c.b;
+    }
+    // How many pixel columns of the plot width hold colour c between rows
+    // top and bottom.
+    int columnsWith(const Rgb& c, int top, int bottom) const {
+        int count = 0;
+        for (int x = 85; x <= 603; ++x)
+            for (int y = top; y <= bottom; ++y)
+                if (is(x, y, c)) {
+                    ++count;
+                    break;
+                }
+        return count;
+    }
+};
+Ppm readPpm(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    Ppm ppm;
+    std::string magic;
+    int depth = 0;
+    in >> magic >> ppm.width >> ppm.height >> depth;
+    in.get();
+    ppm.rgb.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    EXPECT_EQ(magic, "P6");
+    EXPECT_EQ(ppm.rgb.size(), size_t(ppm.width) * size_t(ppm.height) * 3);
+    return ppm;
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> out;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) out.push_back(line);
+    return out;
+}
+
+TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    std::ofstream("keys.txt") << kWorkedDesign << "pa";
+    auto [status, out] = runCommand({TORVA_HEADLESS_EXE, "--ppm", "analysis.ppm"}, {"TMPDIR=" + tmp.string()},
+                                    std::chrono::seconds(120), "keys.txt");
+    ASSERT_EQ(status, 0);
+    const Rows rows = lines(out);
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(rows[0], " NEC-2 analysis in free space (nec2c), 41 frequencies from 14 to 30 MHz");
+    EXPECT_EQ(rows[1], " SWR against Zin =  66 ohms (yellow) and against 50 ohms (green)");
+    EXPECT_EQ(rows[9], " Forward gain, dBi (yellow); dashed: table estimate 8 dBi");
+    EXPECT_EQ(rows[17], " Front-to-back ratio, dB (yellow)");
+    EXPECT_EQ(rows[7], "          14      16      18      20      22      24      26      28     30 MHz");
+    EXPECT_TRUE(std::regex_match(
+        rows[25], std::regex(R"( Worst SWR +\d+\.\d\d against Zin, mean gain +\d+\.\d\d dBi, lowest F/B +\d+\.\d dB)")))
+        << rows[25];
+    EXPECT_EQ(rows[27], "PRESS ENTER TO CONTINUE:");
+    EXPECT_TRUE(isEmptyFolder(tmp));
+
+    // Each trace runs across the whole band in its panel: SWR against Zin
+    // (yellow) and against 50 ohms (green), gain (yellow) over the dashed
+    // table estimate (white), front-to-back (yellow).
+    const Ppm ppm = readPpm("analysis.ppm");
+    ASSERT_EQ(ppm.width, 640);
+    const Rgb yellow = kPalette[14], green = kPalette[10], white = kPalette[15];
+    const int plotWidth = 603 - 85 + 1;
+    EXPECT_GE(ppm.columnsWith(yellow, 40, 104), plotWidth * 8 / 10);  // partly under the green
+    EXPECT_GE(ppm.columnsWith(green, 40, 104), plotWidth * 9 / 10);
+    EXPECT_GE(ppm.columnsWith(yellow, 168, 232), plotWidth * 9 / 10);
+    EXPECT_GE(ppm.columnsWith(yellow, 296, 360), plotWidth * 9 / 10);
+    EXPECT_EQ(ppm.columnsWith(yellow, 105, 167), 0);  // nothing between the panels
+    // The dashed line: one row of the gain panel, above its axis, that is
+    // white in about half of its columns, in runs no longer than a dash.
+    int dashedRows = 0;
+    for (int y = 168; y < 232; ++y) {
+        int white_px = 0, run = 0, longest = 0;
+        for (int x = 85; x <= 603; ++x) {
+            run = ppm.is(x, y, white) ? run + 1 : 0;
+            white_px += run > 0;
+            longest = std::max(longest, run);
+        }
+        if (white_px > plotWidth * 4 / 10 && white_px < plotWidth * 7 / 10 && longest <= 6) ++dashedRows;
+    }
+    EXPECT_EQ(dashedRows, 1);
+}
+
+// Keys reach the program only when it waits for one, as if the user typed
+// nothing while the engine ran.
+class TypedAtPrompts : public ScriptBackend {
+public:
+    using ScriptBackend::ScriptBackend;
+    void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) override {
+        if (wait) ScriptBackend::collectKeys(ring, wait, picture);
+    }
+};
+
+TEST(AnalysisScreen, EnterReturnsToTheMainMenuAndTheDesignIsUnchanged) {
+    TempDir dir;
+    const Design before = workedCalculatedDesign();
+    TypedAtPrompts backend(kWorkedDesign + "pa\n");
+    Screen screen(backend);
+    Design d;
+    try {
+        runProgram(screen, d);
+    } catch (const KeysExhausted&) {
+    }
+    EXPECT_EQ(screen.rowText(1), kMainMenuTitle);
+    EXPECT_EQ(std::memcmp(d.L, before.L, sizeof d.L), 0);
+    EXPECT_EQ(std::memcmp(d.CS, before.CS, sizeof d.CS), 0);
+    EXPECT_EQ(std::memcmp(d.D, before.D, sizeof d.D), 0);
+    EXPECT_EQ(d.ZCHAR, before.ZCHAR);
+    EXPECT_EQ(d.Zin, before.Zin);
+    EXPECT_EQ(d.GAIN, before.GAIN);
+    EXPECT_EQ(d.CALCULATED, 1);
+}
+
+TEST(AnalysisScreen, EngineMissingFromPathIsOneLine) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    std::ofstream("keys.txt") << kWorkedDesign << "pa";
+    auto [status, out] = runCommand({TORVA_HEADLESS_EXE}, {"TMPDIR=" + tmp.string(), "PATH=/nonexistent"},
+                                    std::chrono::seconds(60), "keys.txt");
+    ASSERT_EQ(status, 0);
+    const Rows rows = lines(out);
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_EQ(Rows(rows.begin(), rows.begin() + 4),
+              (Rows{" The NEC-2 engine nec2c is not installed (not found on PATH).", "",
+                    "PRESS ENTER TO CONTINUE:", ""}));
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+TEST(AnalysisScreen, EscapeDuringTheRunGoesBackToTheMainMenu) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    std::ofstream("keys.txt") << kWorkedDesign << "pa{ESC}";
+    auto [status, out] = runCommand({TORVA_HEADLESS_EXE}, {"TMPDIR=" + tmp.string()}, std::chrono::seconds(60),
+                                    "keys.txt");
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(lines(out).at(0), kMainMenuTitle);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// Escape while the engine is busy: a stand-in engine that says where it runs
+// and then waits; Escape is typed once it runs.
+class EscapeWhenRunning : public Backend {
+public:
+    explicit EscapeWhenRunning(fs::path pidFile) : pidFile_(std::move(pidFile)) {}
+    void collectKeys(KeyRing& ring, bool wait, const Framebuffer&) override {
+        if (wait) throw KeysExhausted{};
+        if (!typed_ && !readFile(pidFile_).empty() && readFile(pidFile_).back() == '\n') {
+            ring.push(Key(1, kEscape));
+            typed_ = true;
+        }
+    }
+
+private:
+    fs::path pidFile_;
+    bool typed_ = false;
+};
+
+TEST(BandAnalysis, EscapeStopsARunningEngineAndRemovesTheFolder) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    const fs::path pidFile = dir.path() / "engine.pid";
+    const fs::path engine = fakeEngine(dir, "echo $$ > '" + pidFile.string() + "'\nexec sleep 30\n");
+    EnvVar path("PATH", engine.string() + ":" + std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+
+    EscapeWhenRunning backend(pidFile);
+    Screen screen(backend);
+    const Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+    const BandAnalysis band = analyseBand(screen, d, sweepFrequencies(d, kSweepFrequencies));
+    EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
+    EXPECT_TRUE(band.points.empty());
+    const std::string pid = readFile(pidFile);
+    ASSERT_FALSE(pid.empty());
+    // The engine is gone, collected and all.
+    EXPECT_EQ(kill(std::stoi(pid), 0), -1);
+    EXPECT_EQ(errno, ESRCH);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+TEST(AnalysisScreen, EngineFailuresAreOneLine) {
+    struct Case {
+        const char* what;
+        const char* engine;  // the stand-in's script; $4 is its output file
+        const char* line;
+    };
+    const Case cases[] = {
+        {"engine refuses the model",
+         "printf '  GEOMETRY DATA CARD ERROR:\\n  CARD IS NOT   RECOGNISED.\\n' > \"$4\"\nexit 255\n",
+         " nec2c failed at 14 MHz (exit status 255): CARD IS NOT RECOGNISED."},
+        {"engine ends by a signal, saying nothing", "kill -9 $$\n",
+         " nec2c failed at 14 MHz (ended by signal 9)"},
+        {"output without the tables", "echo 'nothing here' > \"$4\"\n",
+         " The output of nec2c at 14 MHz holds no input impedance and gains."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path tmp = freshTmpdir(dir);
+        EnvVar path("PATH", fakeEngine(dir, c.engine).string() + ":" + std::getenv("PATH"));
+        EnvVar tmpdir("TMPDIR", tmp.string());
+        Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+        const Design before = d;
+        // The run ends at the closing prompt (keys typed while the engine
+        // runs are dropped, so the script has none for it).
+        auto run = runScreen(analysisScreen, d, "");
+        EXPECT_EQ(rows(run, 1, 3), (Rows{c.line, "", "PRESS ENTER TO CONTINUE:"}));
+        EXPECT_EQ(std::memcmp(d.L, before.L, sizeof d.L), 0);
+        EXPECT_TRUE(isEmptyFolder(tmp));
+    }
+}
+
+TEST(AnalysisScreen, RefusesAnArrayWithAZeroLengthElement) {
+    // A report of a design recalled from a missing file leaves zero lengths
+    // in a calculated design; the engine would loop for ever on such a wire.
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+    d.L[11] = 0;
+    auto run = runScreen(analysisScreen, d, "\n");
+    EXPECT_FALSE(run.exhausted);
+    EXPECT_EQ(rows(run, 1, 3), (Rows{" No NEC model: element lengths, diameters and feeder Z must be positive.", "",
+                                     "PRESS ENTER TO CONTINUE:"}));
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+TEST(AnalysisScreen, RefusesADesignThatIsNotCalculated) {
+    Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+    d.CALCULATED = 0;
+    auto run = runScreen(printViewMenu, d, "A\n");
+    EXPECT_FALSE(run.exhausted);
+    EXPECT_EQ(rows(run, 1, 3), (Rows{" You must calculate the design before you view it.", "",
+                                     "Press 'ENTER' to return to the Main Menu.?"}));
+}
+
+TEST(AnalysisModel, SegmentsAreOddAboutTenPerHalfWavelengthAndBounded) {
+    // The worked design: segments of about 19.7 inches (a twentieth of the
+    // wavelength at 30 MHz), the nearest odd count, at least five.
+    EXPECT_EQ(modelSegments(calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73)),
+              (std::vector<int>{21, 19, 17, 15, 15, 13, 11, 11, 9, 9, 7}));
+    // Thirty elements where the band needs fifteen: the elements beyond
+    // the shortest one the band needs still get five.
+    const auto many = modelSegments(calculatedDesign(14, 30, 0.93f, 0.17f, 1, 30, 200));
+    EXPECT_EQ(many.front(), 21);
+    EXPECT_EQ(many.back(), 5);
+    // 65 elements over 1.8 to 30 MHz would need well over a thousand
+    // segments at that density; the model is held to a thousand.
+    const auto wide = modelSegments(calculatedDesign(1.8f, 30, 0.96f, 0.18f, 2, 65, 200));
+    int total = 0;
+    for (int s : wide) {
+        EXPECT_EQ(s % 2, 1);
+        EXPECT_GE(s, 5);
+        total += s;
+    }
+    EXPECT_LE(total, 1000);
+    EXPECT_GE(total, 900);
+}
+
+}  // namespace
+}  // namespace torva::testing
