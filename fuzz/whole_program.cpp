@@ -2,7 +2,8 @@
 // it: no crash, and every run ends, either at the quit screen or by waiting
 // for a key the script does not have, within a bounded number of screen
 // operations. Runs in a scratch folder; file names can hold no directory,
-// and printing goes to a print server that does not exist.
+// printing goes to a print server that does not exist, and no NEC engine is
+// found on PATH.
 #include <unistd.h>
 
 #include <cstddef>
@@ -52,6 +53,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
         std::filesystem::remove_all(scratch, ec);
     });
     setenv("CUPS_SERVER", "/nonexistent/torva-fuzz.sock", 1);
+    // The band analysis takes its "engine not found" path: running nec2c
+    // for every input that reaches it would slow fuzzing to a crawl.
+    setenv("PATH", "/nonexistent", 1);
     return 0;
 }
 

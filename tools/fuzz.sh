@@ -10,6 +10,11 @@ seconds="${1:-20}"
 root="$PWD"
 cmake -S . -B build-fuzz -DCMAKE_CXX_COMPILER=clang++ -DTORVA_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build-fuzz -j"$(nproc)"
+# The whole-program target empties PATH (so the band analysis finds no NEC
+# engine); name the symbolizer directly so reports still show source lines.
+for s in /usr/lib/llvm-14/bin/llvm-symbolizer "$(command -v llvm-symbolizer || true)"; do
+  if [ -x "$s" ]; then export ASAN_SYMBOLIZER_PATH="$s"; break; fi
+done
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 failed=0
