@@ -151,6 +151,8 @@ TEST(ParameterEntry, KnownDesignInMetresAndBelowTheEvenSpacing) {
     auto r = run(kMetric + "14\n30\n25.4\nn\nY\n10\n6.096\n1.27\n");
     EXPECT_EQ(r.rows[10], "Enter initial spacing D(1) in meters: 1.27");
     EXPECT_EQ(r.rows[12], "Initial Spacing D(1) =   1.3 meters");
+    // 6022.08 / 14 = 430.1486 inches, 10.9258 m through "###.###".
+    EXPECT_EQ(r.rows[13], "Longest Element L(1) =  10.926 meters");
     EXPECT_LE(std::fabs(r.design.D[1] - float(39.37f * 1.27)), 0.001f);
     // A first spacing shorter than an even share of the boom needs spacings
     // that grow towards the front: TAU goes above 1 and FH below F1,
