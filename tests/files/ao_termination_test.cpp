@@ -89,6 +89,10 @@ TEST(WireExports, RecommendTerminationForALongBoomWithSmallTau) {
         {"TAU 0.93 is not below the limit", calculatedDesign(4, 400, 0.93f, 0.16f, 1.5f), false},
         {"boom shorter than half the front element", calculatedDesign(4, 400, 0.9f, 0.02f, 1.5f),
          false},
+        // Boom 173.44 inches: above half the front element (145.8), below
+        // half the rear one (200); the front element decides.
+        {"boom between half the front and half the rear element",
+         calculatedDesign(4, 400, 0.9f, 0.08f, 1.5f), true},
     };
     for (const auto& e : exports()) {
         for (const auto& c : cases) {
