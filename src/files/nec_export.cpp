@@ -155,7 +155,7 @@ void exportNec(Screen& s, Design& d) {
     a.FSTART = s.askNumber("Enter Start Freq. (MHz) for NEC model:  ");
     a.FSTEP = s.askNumber("Enter Freq. Increment (MHz):  ");
     const float NFREC = float((double(d.FH) - double(d.F1)) / double(a.FSTEP) + 1.0);
-    if (std::isfinite(NFREC))
+    if (a.FSTEP != 0)
         s.print(cat("Recommended number of frequencies for full range is ", pat("###", NFREC)));
     else  // a step of 0 never gets from F1 to FH
         s.print("Recommended number of frequencies for full range is undefined (increment 0)");

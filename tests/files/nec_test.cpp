@@ -169,6 +169,11 @@ TEST(NecExport, RecommendedCountWithoutAStep) {
     const auto run = runScreen(exportNec, d, kHead + "nnn14\n0\n1\n\n");
     EXPECT_EQ(run.rows[11], "Recommended number of frequencies for full range is undefined (increment 0)");
     EXPECT_EQ(deckLines(readFile("FOUR.NEC"))[13], "FR 0  1 0 0  14 0");
+
+    // A step too small for the count to stay finite is still a step: the
+    // count is shown through its pattern, not called an increment of 0.
+    const auto tiny = runScreen(exportNec, d, kHead + "nnn14\n1e-40\n1\n\n");
+    EXPECT_EQ(tiny.rows[11], "Recommended number of frequencies for full range is  inf");
 }
 
 // Cards whose layout would put a number straight after another one get a
