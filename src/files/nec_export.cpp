@@ -1,4 +1,3 @@
-#include <cmath>
 
 #include "console/channel.h"
 #include "console/text.h"
