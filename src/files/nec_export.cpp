@@ -1,4 +1,3 @@
-
 #include "console/channel.h"
 #include "console/text.h"
 #include "design/guard.h"
