@@ -11,11 +11,8 @@ namespace torva {
 namespace {
 
 bool yesNo(Screen& s) {
-    for (;;) {
-        Key k = s.waitKey();
-        if (k == "Y" || k == "y") return true;
-        if (k == "N" || k == "n") return false;
-    }
+    const char k = s.waitForOneOf("YyNn");
+    return k == 'Y' || k == 'y';
 }
 
 // Asks for the wanted input impedance and finds the smallest whole feeder

@@ -103,6 +103,13 @@ Key Screen::waitKey() {
     return ring_.pop();
 }
 
+char Screen::waitForOneOf(std::string_view keys) {
+    for (;;) {
+        const Key k = waitKey();
+        if (k.size() == 1 && k[0] != '\0' && keys.find(k[0]) != std::string_view::npos) return k[0];
+    }
+}
+
 void Screen::input(std::string_view prompt, bool questionMark) {
     print(prompt, false);
     if (questionMark) print("? ", false);

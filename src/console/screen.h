@@ -30,6 +30,9 @@ public:
     // Keyboard.
     Key pollKey();  // next waiting key or "" (never waits)
     Key waitKey();  // next key, blocking until one arrives (no spinning)
+    // A menu's key loop: waits until one of the one-character keys listed
+    // arrives; every other key, extended keys included, is taken and ignored.
+    char waitForOneOf(std::string_view keys);
     // Prints the prompt (and "? " when asked), reads one edited line into the
     // input buffer and prints a line end.
     void input(std::string_view prompt, bool questionMark = false);

@@ -9,9 +9,6 @@ namespace torva {
 
 namespace {
 
-// Degrees per radian as the program has always taken it (180 / 3.14159).
-constexpr double kDegreesPerRadian = 57.29582790879778;
-
 float inchesToMetres(float inches) { return float(inches / double(kInchesPerMetre)); }
 float inchesToMillimetres(float inches) {
     return float(double(1000.0f) * inches / double(kInchesPerMetre));
@@ -28,7 +25,7 @@ void drawElectrical(Screen& s, Design& d) {
     s.print(cat(" TAU   = ", pat("#.##", d.TAU)));
     s.print(cat(" SIGMA = ", pat("#.##", d.SIGMA)));
     // Half apex angle of the array.
-    d.ALPHA = float(std::atan((1.0 - d.TAU) / (4.0 * d.SIGMA)) * kDegreesPerRadian);
+    d.ALPHA = halfApexAngle(d);
     s.print(cat(" ALPHA = ", pat("##.#", d.ALPHA), " Degrees"));
     GAIN_FB(s, d);
     s.print(cat(" Approx. Gain = ", d.GAIN, " dBi", " (", float(d.GAIN - double(2.15f)), " dBd)"));
@@ -73,22 +70,18 @@ void reviewParameters(Screen& s, Design& d) {
         s.print("");
         s.print("");
         s.print(" Edit Design Parameters? (Y/N)  Metric/American? (M/A)");
-        for (;;) {
-            const Key k = s.waitKey();
-            if (k == "Y" || k == "y") {
-                // The questions follow on from row 13, below this page.
-                reenterParameters(s, d);
-                return;
-            }
-            if (k == "N" || k == "n") return;
-            if (k == "M" || k == "m") {
-                d.METRIC = "Y";
-                break;
-            }
-            if (k == "A" || k == "a") {
-                d.METRIC = "n";
-                break;
-            }
+        switch (s.waitForOneOf("YyNnMmAa")) {
+        case 'Y': case 'y':
+            // The questions follow on from row 13, below this page.
+            reenterParameters(s, d);
+            return;
+        case 'N': case 'n':
+            return;
+        case 'M': case 'm':
+            d.METRIC = "Y";
+            break;
+        default:
+            d.METRIC = "n";
         }
     }
 }

@@ -1,7 +1,6 @@
 #include "console/channel.h"
 #include "console/text.h"
 #include "design/guard.h"
-#include "files/menukeys.h"
 #include "files/necdeck.h"
 #include "files/screens.h"
 
@@ -128,7 +127,7 @@ void exportNec(Screen& s, Design& d) {
     a.NAMEDATE = s.askText("Enter name and date (CE):  ");
 
     s.print("Add rear termination to antenna? (Y/N)");
-    if (std::string_view("Yy").find(waitForOneOf(s, "NnYy")) != std::string_view::npos) {
+    if (std::string_view("Yy").find(s.waitForOneOf("NnYy")) != std::string_view::npos) {
         for (;;) {
             a.SHORTD = s.askNumber("Enter distance between short and rear element (inches):");
             if (!(a.SHORTD >= 0.5f))
@@ -140,9 +139,9 @@ void exportNec(Screen& s, Design& d) {
         }
     }
     s.print("Change polarization to Vertical? (Y/N)");
-    a.vertical = std::string_view("Yy").find(waitForOneOf(s, "YyNn")) != std::string_view::npos;
+    a.vertical = std::string_view("Yy").find(s.waitForOneOf("YyNn")) != std::string_view::npos;
     s.print("Place antenna above ground? (Y/N)");
-    a.ground = std::string_view("Yy").find(waitForOneOf(s, "NnYy")) != std::string_view::npos;
+    a.ground = std::string_view("Yy").find(s.waitForOneOf("NnYy")) != std::string_view::npos;
     if (a.ground) {
         a.HGT = s.askNumber("Enter antenna height above ground in feet:  ");
         a.EPSR = s.askNumber("Enter ground relative dielectric constant: (ave.=13) ");

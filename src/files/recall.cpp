@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include "design/screens.h"
-#include "files/menukeys.h"
 #include "files/paramfile.h"
 #include "files/screens.h"
 
@@ -133,7 +132,7 @@ void recallMenu(Screen& s, Design& d) {
     s.print("  ");
     s.print("           WARNING: If no files exist, data will be input as zero");
     s.print("  ");
-    switch (waitForOneOf(s, "LlDdMm")) {
+    switch (s.waitForOneOf("LlDdMm")) {
         case 'L': case 'l': recallFile(s, d, false); break;
         case 'D': case 'd': recallFile(s, d, true); break;
         default: break;

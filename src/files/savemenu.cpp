@@ -1,6 +1,5 @@
 #include "files/screens.h"
 
-#include "files/menukeys.h"
 
 namespace torva {
 
@@ -25,7 +24,7 @@ void saveMenu(Screen& s, Design& d) {
     s.print("                      Return to Main Menu          = M");
     // L, W, 4 and $ work although the menu does not show them. The key is
     // kept: the AO export tells its AO model (A) from NEC4WIN95 (4 or $) by it.
-    const char k = waitForOneOf(s, "LlDdWwAa4$NnMm");
+    const char k = s.waitForOneOf("LlDdWwAa4$NnMm");
     d.SAVEKEY = std::string(1, k);
     switch (k) {
         case 'D': case 'd':

@@ -68,10 +68,8 @@ void layoutViewer(Screen& screen, Design& d) {
         drawPlan(screen, d, scale);
         screen.locate(20, 60);
         screen.print("Magnify? (Y/N)");
-        Key key;
-        do key = screen.waitKey();
-        while (key != "Y" && key != "y" && key != "N" && key != "n");
-        if (key == "N" || key == "n") break;
+        const char key = screen.waitForOneOf("YyNn");
+        if (key == 'N' || key == 'n') break;
         scale = scale / 2;
     }
     screen.locate(22, 60);

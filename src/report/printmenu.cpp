@@ -29,32 +29,21 @@ void printViewMenu(Screen& screen, Design& design) {
     };
     for (const char* line : kMenu) screen.print(line);
 
-    for (;;) {
-        const Key key = screen.waitKey();
-        if (key == "P" || key == "p" || key == "D" || key == "d") {
-            // The printer reports start below the menu, which stays.
-            if (refuseUnfitElementCount(screen, design)) return;
-            designReport(screen, design,
-                         key == "P" || key == "p" ? ReportDestination::Lpt1
-                                                  : ReportDestination::DefaultPrinter);
-            return;
-        }
-        if (key == "V" || key == "v") {
-            screen.clear();
-            if (refuseUnfitElementCount(screen, design)) return;
-            designReport(screen, design, ReportDestination::Screen);
-            return;
-        }
-        if (key == "L" || key == "l") {
-            layoutViewer(screen, design);
-            return;
-        }
-        if (key == "A" || key == "a") {
-            // Not on the menu: the analysis of the array in a NEC-2 engine.
-            analysisScreen(screen, design);
-            return;
-        }
-        if (key == "M" || key == "m") return;
+    const char key = screen.waitForOneOf("PpDdVvLlAaMm");
+    if (key == 'P' || key == 'p' || key == 'D' || key == 'd') {
+        // The printer reports start below the menu, which stays.
+        if (refuseUnfitElementCount(screen, design)) return;
+        designReport(screen, design,
+                     key == 'P' || key == 'p' ? ReportDestination::Lpt1 : ReportDestination::DefaultPrinter);
+    } else if (key == 'V' || key == 'v') {
+        screen.clear();
+        if (refuseUnfitElementCount(screen, design)) return;
+        designReport(screen, design, ReportDestination::Screen);
+    } else if (key == 'L' || key == 'l') {
+        layoutViewer(screen, design);
+    } else if (key == 'A' || key == 'a') {
+        // Not on the menu: the analysis of the array in a NEC-2 engine.
+        analysisScreen(screen, design);
     }
 }
 

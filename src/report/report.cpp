@@ -111,7 +111,7 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
     out.line(cat("TAU = ", pat("#.##", d.TAU)));
     out.line(cat("SIGMA = ", pat("#.##", d.SIGMA)));
     if (!onPrinter) {
-        d.ALPHA = float(std::atan((1.0 - d.TAU) / (4.0 * d.SIGMA)) * 57.29582790879778);
+        d.ALPHA = halfApexAngle(d);
         out.line(cat("ALPHA = ", pat("##.#", d.ALPHA), " Degrees"));
     }
     GAIN_FB(screen, d);

@@ -24,13 +24,7 @@ void openingScreen(Screen& s, Design& d) {
     s.print("   ");
     s.print("                              INSTRUCTIONS? (Y/N)?");
     s.print("   ");
-    for (;;) {
-        Key k = s.waitKey();
-        if (k == "Y" || k == "y" || k == "N" || k == "n") {
-            d.STARTKEY = k;
-            break;
-        }
-    }
+    d.STARTKEY = std::string(1, s.waitForOneOf("YyNn"));
     if (d.STARTKEY == "Y" || d.STARTKEY == "y") instructionPages(s, d);
     else metricQuestion(s, d);
 }
@@ -80,14 +74,12 @@ bool quitScreen(Screen& s) {
     s.print(" ");
     s.print(" PRESS  'E' TO EXIT or 'C' TO CONTINUE FROM MAIN MENU:");
     s.print(" ");
-    for (;;) {
-        Key k = s.waitKey();
-        if (k == "E" || k == "e") {
-            s.clear();
-            return true;
-        }
-        if (k == "C" || k == "c") return false;
+    const char k = s.waitForOneOf("EeCc");
+    if (k == 'E' || k == 'e') {
+        s.clear();
+        return true;
     }
+    return false;
 }
 
 }  // namespace
@@ -114,19 +106,16 @@ void runProgram(Screen& s, Design& d) {
     openingScreen(s, d);
     for (;;) {
         drawMenu(s);
-        for (bool done = false; !done;) {
-            Key k = s.waitKey();
-            done = true;
-            if (k == "D" || k == "d") enterParameters(s, d);
-            else if (k == "E" || k == "e") reviewParameters(s, d);
-            else if (k == "R" || k == "r") recallMenu(s, d);
-            else if (k == "S" || k == "s") saveMenu(s, d);
-            else if (k == "C" || k == "c") calculateDesign(s, d);
-            else if (k == "P" || k == "p") printViewMenu(s, d);
-            else if (k == "H" || k == "h") instructionPages(s, d);
-            else if (k == "Q" || k == "q") {
-                if (quitScreen(s)) return;
-            } else done = false;
+        switch (s.waitForOneOf("DdEeRrSsCcPpHhQq")) {
+        case 'D': case 'd': enterParameters(s, d); break;
+        case 'E': case 'e': reviewParameters(s, d); break;
+        case 'R': case 'r': recallMenu(s, d); break;
+        case 'S': case 's': saveMenu(s, d); break;
+        case 'C': case 'c': calculateDesign(s, d); break;
+        case 'P': case 'p': printViewMenu(s, d); break;
+        case 'H': case 'h': instructionPages(s, d); break;
+        default:
+            if (quitScreen(s)) return;
         }
     }
 }
