@@ -13,7 +13,7 @@
 
 #include "console/backend_script.h"
 #include "console/screen.h"
-#include "design/design.h"
+#include "model/design.h"
 #include "shell/headless.h"
 
 namespace torva::bench {

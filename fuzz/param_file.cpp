@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design.h"
+#include "model/design.h"
 #include "files/paramfile.h"
 
 namespace {

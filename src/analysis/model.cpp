@@ -4,6 +4,8 @@
 
 #include "analysis/analysis.h"
 #include "console/text.h"
+#include "model/array.h"
+#include "model/units.h"
 
 namespace torva {
 
@@ -47,10 +49,9 @@ std::vector<float> sweepFrequencies(const Design& d, int count) {
 bool modelFits(const Design& d) {
     if (!positive(d.F1) || !positive(d.FH) || d.FH < d.F1 || !positive(d.ZCHAR) || !positive(d.TAU)) return false;
     const int elements = int(d.N);
-    float edia = d.DIAR;
+    const ElementDiameters edia = elementDiameters(d);
     for (int n = 1; n <= elements; ++n) {
-        if (n > 1) edia = float(double(edia) * double(d.TAU));
-        if (!positive(d.L[n]) || !positive(edia) || !std::isfinite(d.CS[n - 1])) return false;
+        if (!positive(d.L[n]) || !positive(edia[size_t(n)]) || !std::isfinite(d.CS[n - 1])) return false;
     }
     return true;
 }
@@ -80,14 +81,12 @@ std::string analysisModel(const Design& d, const std::vector<int>& segments, flo
     std::string out;
     out += "CM TORVA band analysis\n";
     out += "CE\n";
-    // The elements along Y at X = CS(n-1), the rear one at X = 0; the
-    // diameter shrinks by TAU from each element to the next.
-    float edia = d.DIAR;
+    // The elements along Y at X = CS(n-1), the rear one at X = 0.
+    const ElementDiameters edia = elementDiameters(d);
     for (int n = 1; n <= elements; ++n) {
-        if (n > 1) edia = float(double(edia) * double(d.TAU));
         const double half = double(d.L[n]) / 2.0;
         out += (Card("GW") << float(n) << float(segments[size_t(n - 1)]) << d.CS[n - 1] << -half << 0.0f
-                           << d.CS[n - 1] << half << 0.0f << double(edia) / 2.0).line();
+                           << d.CS[n - 1] << half << 0.0f << double(edia[size_t(n)]) / 2.0).line();
     }
     out += "GS 0 0 0.0254\n";  // inches to metres
     out += "GE 0\n";           // free space

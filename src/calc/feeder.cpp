@@ -1,10 +1,8 @@
 #include "calc/feeder.h"
 
-#include <cmath>
-
 #include "calc/screens.h"
 #include "console/text.h"
-#include "design/impedance.h"
+#include "model/feeder.h"
 
 namespace torva {
 
@@ -18,31 +16,27 @@ bool yesNo(Screen& s) {
 // Asks for the wanted input impedance and finds the smallest whole feeder
 // impedance from 73 ohms up that comes within 1 ohm below it; asks again
 // while even 600 ohms do not reach it.
-void searchFeeder(Screen& s, Design& d) {
+void askForFeeder(Screen& s, Design& d) {
     for (;;) {
-        const float wanted = s.askNumber(" ENTER DESIRED ANTENNA INPUT IMPEDANCE: ");
-        d.ZCHAR = 73;
-        for (;;) {
-            d.Zin = inputImpedance(d.ZCHAR, d);
-            if (d.Zin >= double(wanted) - 1) break;
-            if (d.ZCHAR > 600.0f) break;
-            d.ZCHAR += 1;
-        }
-        if (!(d.ZCHAR > 600.0f)) return;
+        const FeederChoice choice = searchFeeder(s.askNumber(" ENTER DESIRED ANTENNA INPUT IMPEDANCE: "), d);
+        d.ZCHAR = choice.ZCHAR;
+        d.Zin = choice.Zin;
+        if (choice.found) return;
         s.print("Feeder impedance is too high, please select a lower desired input impedance.");
     }
 }
 
 void balunAdvice(Screen& s, float zin) {
-    if (zin > 30.0f && zin < 76.0f) s.print(" A 50 ohm 1:1 balun should be used.");
-    else if (zin >= 76.0f && zin < 125.0f) s.print(" A 2:1 balun should be used.");
-    else if (zin >= 125.0f) s.print(" A 4:1 balun should be used.");
+    switch (balunFor(zin)) {
+    case Balun::OneToOne: s.print(" A 50 ohm 1:1 balun should be used."); break;
+    case Balun::TwoToOne: s.print(" A 2:1 balun should be used."); break;
+    case Balun::FourToOne: s.print(" A 4:1 balun should be used."); break;
+    case Balun::None: break;
+    }
 }
 
-// A low feeder impedance together with a low TAU lets a narrow resonance
-// appear inside the band.
 void resonanceWarning(Screen& s, const Design& d) {
-    if (!(d.ZCHAR < 120.0f && d.TAU < 0.92f)) return;
+    if (!anomalousResonanceLikely(d.ZCHAR, d.TAU)) return;
     s.print(" ");
     s.print(" WARNING: An anomalus resonance may occur within the frequency range.");
     s.print(" This is indicated by a VSWR spike over a very narrow frequency band.");
@@ -79,7 +73,7 @@ void feederImpedance(Screen& s, Design& d) {
         s.print(" ");
         keep = yesNo(s);
     }
-    if (!keep) searchFeeder(s, d);
+    if (!keep) askForFeeder(s, d);
 
     d.Zin = inputImpedance(d.ZCHAR, d);
     s.print(cat(" Feeder Impedance = ", pat("###", d.ZCHAR)));

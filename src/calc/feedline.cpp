@@ -1,15 +1,13 @@
-#include <cmath>
 #include <string>
 
 #include "calc/screens.h"
 #include "console/text.h"
+#include "model/feeder.h"
+#include "model/units.h"
 
 namespace torva {
 
 namespace {
-
-// A square tube behaves like a round tube 1.18 times its side.
-constexpr float kSquareTubeFactor = 1.18f;
 
 // Two tubes seen end-on with a dipole half on each, running away from the
 // viewer.
@@ -22,18 +20,6 @@ void drawTubes(Screen& s) {
     s.line(330, 50, 379, 1);
     s.line(318, 67, 383, 2);
     s.line(332, 75, 406, 1);
-}
-
-// Centre-to-centre spacing of two round tubes of diameter `diameter` that
-// gives the feeder impedance zchar: the wide-spacing form Zo = 276 log10(2S/d)
-// from 300 ohms up, the exact Zo = 120 arccosh(S/d) below.
-float tubeSpacing(float zchar, float diameter) {
-    if (zchar >= 300.0f) return float(std::pow(10.0, zchar / 276.0) * (diameter / 2.0));
-    const float e = 2.7182818284f;
-    const float up = float(zchar / 120.0);
-    const float down = float(-zchar / 120.0);
-    return float((std::pow(double(e), double(down)) + std::pow(double(e), double(up))) *
-                 (diameter / 2.0));
 }
 
 }  // namespace
@@ -55,24 +41,17 @@ void feedlineUtility(Screen& s, Design& d) {
     s.locate(12, 5);
     s.print(cat(" Feedline characteristic impedance = ", d.ZCHAR, " ohms"));
     s.locate(14, 5);
-    if (metric) {
-        const float mm = s.askNumber(" Enter the feedline tubing O.D. or side length in mm: ");
-        d.FLDIA = float(double(kInchesPerMetre) * mm / 1000);
-    } else {
-        d.FLDIA = s.askNumber(" Enter the feedline tubing O.D. or side length in inches: ", true);
-    }
-
-    if (square) d.FLDIA = float(double(kSquareTubeFactor) * d.FLDIA);
-    d.FLSPC = tubeSpacing(d.ZCHAR, d.FLDIA);
-    if (square) d.FLDIA = float(double(d.FLDIA) / kSquareTubeFactor);
+    const float typed_in =
+        metric ? millimetresToInches(s.askNumber(" Enter the feedline tubing O.D. or side length in mm: "))
+               : s.askNumber(" Enter the feedline tubing O.D. or side length in inches: ", true);
+    const FeedlineSize size = feedlineSize(d.ZCHAR, typed_in, square);
+    d.FLDIA = size.FLDIA;
+    d.FLSPC = size.FLSPC;
 
     s.print(" ");
     if (metric) {
-        s.print(cat("     Feedline spacing = ",
-                    pat("###.#", float(double(1000.0f) * d.FLSPC / kInchesPerMetre)),
-                    " mm  (CENTER-TO-CENTER)"));
-        s.print(cat("     Feedline tubing O.D. = ",
-                    pat("##.#", float(double(1000.0f) * d.FLDIA / kInchesPerMetre)), " mm"));
+        s.print(cat("     Feedline spacing = ", pat("###.#", inchesToMillimetres(d.FLSPC)), " mm  (CENTER-TO-CENTER)"));
+        s.print(cat("     Feedline tubing O.D. = ", pat("##.#", inchesToMillimetres(d.FLDIA)), " mm"));
     } else {
         s.print(cat("     Feedline spacing = ", pat("#.###", d.FLSPC), " inches  (CENTER-TO-CENTER)"));
         s.print(cat("     Feedline tubing O.D. = ", pat("#.###", d.FLDIA), " inch"));

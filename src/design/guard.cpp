@@ -1,14 +1,8 @@
 #include "design/guard.h"
 
-#include <cmath>
-
 #include "console/text.h"
 
 namespace torva {
-
-bool elementCountFits(float N) {
-    return std::isfinite(N) && N >= 1.0f && N <= 65.0f && std::nearbyint(N) == N;
-}
 
 bool refuseUntilEntered(Screen& screen, const Design& design) {
     if (design.ENTERED != 0) return false;

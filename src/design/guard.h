@@ -2,7 +2,8 @@
 #include <string_view>
 
 #include "console/screen.h"
-#include "design/design.h"
+#include "model/array.h"
+#include "model/design.h"
 
 namespace torva {
 
@@ -14,11 +15,6 @@ bool refuseUntilEntered(Screen& screen, const Design& design);
 // is not calculated, says so with the return prompt, reads the answer and
 // returns true.
 bool refuseUntilCalculated(Screen& screen, const Design& design);
-
-// The per-element arrays hold 65 elements: a design can be calculated,
-// reported, exported or drawn only when its count is a whole number from 1
-// to 65 (a recalled file can hold anything).
-bool elementCountFits(float N);
 
 // When the count does not fit, shows one line saying so with the count and
 // the given continue prompt, reads the answer and returns true; the caller

@@ -1,18 +1,14 @@
-#include <cmath>
-
 #include "console/text.h"
 #include "design/gain.h"
 #include "design/guard.h"
 #include "design/screens.h"
+#include "model/array.h"
+#include "model/gain.h"
+#include "model/units.h"
 
 namespace torva {
 
 namespace {
-
-float inchesToMetres(float inches) { return float(inches / double(kInchesPerMetre)); }
-float inchesToMillimetres(float inches) {
-    return float(double(1000.0f) * inches / double(kInchesPerMetre));
-}
 
 // Electrical values from row 1, column 1; the gain estimate may print its
 // message on row 9 and push the gain lines down by one.
@@ -28,8 +24,8 @@ void drawElectrical(Screen& s, Design& d) {
     d.ALPHA = halfApexAngle(d);
     s.print(cat(" ALPHA = ", pat("##.#", d.ALPHA), " Degrees"));
     GAIN_FB(s, d);
-    s.print(cat(" Approx. Gain = ", d.GAIN, " dBi", " (", float(d.GAIN - double(2.15f)), " dBd)"));
-    s.print(cat(" Front / Back = ", float(d.FB - 3.0), " to ", float(d.FB + 3.0), " dB"));
+    s.print(cat(" Approx. Gain = ", d.GAIN, " dBi", " (", gainOverDipole(d.GAIN), " dBd)"));
+    s.print(cat(" Front / Back = ", frontToBackLow(d.FB), " to ", frontToBackHigh(d.FB), " dB"));
 }
 
 // Mechanical values from column 40, over whatever the left column left there.
@@ -41,7 +37,7 @@ void drawMechanical(Screen& s, const Design& d) {
     if (metric)
         s.print(cat("Boomlength = ", pat("###.#", inchesToMetres(d.BL)), " m"));
     else
-        s.print(cat("Boomlength = ", pat("####.#", d.BL), " in. (", pat("###.#", float(d.BL / 12.0)),
+        s.print(cat("Boomlength = ", pat("####.#", d.BL), " in. (", pat("###.#", inchesToFeet(d.BL)),
                     " ft.)"));
     s.locate(5, 40);
     s.print(cat("Number of Elements = ", d.N));

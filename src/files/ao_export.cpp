@@ -19,6 +19,7 @@
 #include "design/guard.h"
 #include "files/ao_termination.h"
 #include "files/screens.h"
+#include "version.h"
 
 namespace torva {
 
@@ -149,7 +150,7 @@ void exportAo(Screen& screen, Design& design) {
         m.DESC2 = screen.askText("Enter second line of description: ");
         file.line("CM " + m.DESC);
         file.line("CM " + m.DESC2);
-        file.line("CE file created by TORVA 3.4");
+        file.line(std::string("CE file created by TORVA ") + kShortVersion);
         file.line("Free Space ");
         file.line("UNITS Inches");
         file.line("Height 120.000");

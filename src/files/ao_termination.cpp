@@ -2,14 +2,15 @@
 
 #include <string>
 
+#include "model/array.h"
+
 namespace torva {
 
 namespace {
 
 // A termination pays off on a long boom with closely spaced elements.
 void recommendTermination(Screen& screen, const Design& d) {
-    const int n = static_cast<int>(d.N);
-    if (double(d.BL) > double(d.L[n]) / 2 && d.TAU < 0.93f) {
+    if (terminationAdvised(d)) {
         screen.print("A feedline termination is recommended for this design!");
         screen.print(" ");
     }

@@ -3,7 +3,7 @@
 // the optional rear termination and the closing of the model file.
 #include "console/channel.h"
 #include "console/screen.h"
-#include "design/design.h"
+#include "model/design.h"
 
 namespace torva {
 

@@ -3,6 +3,8 @@
 #include "design/guard.h"
 #include "files/necdeck.h"
 #include "files/screens.h"
+#include "version.h"
+#include "model/array.h"
 
 namespace torva {
 
@@ -52,7 +54,7 @@ std::string necDeck(const Design& d, const NecAnswers& a) {
 
     std::string out;
     auto card = [&out](const std::string& line) { out += line + "\r\n"; };
-    card("CM  Created by TORVA 3.4");
+    card(std::string("CM  Created by TORVA ") + kShortVersion);
     card("CM  " + a.DESC);
     card(Card("CM  F1 = ").number(d.F1).text(" MHz, FH = ").number(d.FH).text(" MHz, Num elements = ")
                   .number(d.N).str());
@@ -62,17 +64,15 @@ std::string necDeck(const Design& d, const NecAnswers& a) {
                   .text(" ohms").str());
     card("CE  " + a.NAMEDATE);
 
-    // The elements along Y at X = CS(n-1), the rear one at X = 0; the
-    // diameter shrinks by TAU from each element to the next.
-    float edia = d.DIAR;
+    // The elements along Y at X = CS(n-1), the rear one at X = 0.
+    const ElementDiameters edia = elementDiameters(d);
     card(Card("GW 1 ").number(seg(1)).text(" 0.000 ").text("  ").number(pat("#####.###", -half(1)))
                   .text(" 0.000 ").text(" 0.000 ").number(pat("#####.###", half(1))).text(" 0.000 ")
-                  .radius(double(edia) / 2.0).str());
+                  .radius(double(edia[1]) / 2.0).str());
     for (int n = 2; n <= elements; ++n) {
-        edia = float(double(edia) * double(d.TAU));
         card(Card("GW").number(float(n)).number(seg(n)).number(pat("#####.###", d.CS[n - 1])).text("  ")
                       .number(pat("#####.###", -half(n))).text(" 0.000 ").number(pat("#####.###", d.CS[n - 1]))
-                      .number(pat("#####.###", half(n))).text(" 0.000 ").radius(double(edia) / 2.0).str());
+                      .number(pat("#####.###", half(n))).text(" 0.000 ").radius(double(edia[size_t(n)]) / 2.0).str());
     }
     if (a.SHORTD > 0) {
         // The termination: a short wire, a twentieth of the rear element,

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "design/design.h"
+#include "model/design.h"
 
 namespace torva {
 

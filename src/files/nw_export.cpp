@@ -20,6 +20,7 @@
 #include "design/guard.h"
 #include "files/ao_termination.h"
 #include "files/screens.h"
+#include "model/array.h"
 
 namespace torva {
 
@@ -39,13 +40,12 @@ struct Sweep {
 void writeStraightElements(Channel& f, const Design& d) {
     const int N = static_cast<int>(d.N);
     const double L1 = d.L[1];
-    f.line(cat(kOne, kZero, -L1 / 2, kZero, kZero, L1 / 2, kZero, d.DIAR));
-    float EDIA = d.DIAR;
+    const ElementDiameters EDIA = elementDiameters(d);
+    f.line(cat(kOne, kZero, -L1 / 2, kZero, kZero, L1 / 2, kZero, EDIA[1]));
     for (int n = 2; n <= N; ++n) {
-        EDIA = EDIA * d.TAU;
         const float x = d.CS[n - 1];
         const double Ln = d.L[n];
-        f.line(cat(kOne, x, -Ln / 2, kZero, x, Ln / 2, kZero, EDIA));
+        f.line(cat(kOne, x, -Ln / 2, kZero, x, Ln / 2, kZero, EDIA[size_t(n)]));
     }
 }
 

@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "design/design.h"
+#include "model/design.h"
 
 namespace torva {
 

@@ -9,6 +9,7 @@
 #include "design/screens.h"
 #include "files/paramfile.h"
 #include "files/screens.h"
+#include "version.h"
 
 namespace torva {
 
@@ -120,7 +121,7 @@ void recallFile(Screen& s, Design& d, bool full) {
 void recallMenu(Screen& s, Design& d) {
     s.clear();
     s.print("  ");
-    s.print("                        TORVA 3.4 RECALL MENU");
+    s.print(std::string("                        TORVA ") + kShortVersion + " RECALL MENU");
     s.print("  ");
     s.print("  ");
     s.print("                    Recall TOR-VA (.LPA) file   = L");

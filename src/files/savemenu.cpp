@@ -1,5 +1,5 @@
 #include "files/screens.h"
-
+#include "version.h"
 
 namespace torva {
 
@@ -12,7 +12,7 @@ void saveMenu(Screen& s, Design& d) {
         return;
     }
     s.print("  ");
-    s.print("                            TORVA 3.4 SAVE  MENU");
+    s.print(std::string("                            TORVA ") + kShortVersion + " SAVE  MENU");
     s.print("  ");
     s.print("  ");
     s.print("                      Save as ZEREZODO (.LPD) file = D");

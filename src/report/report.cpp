@@ -1,11 +1,13 @@
-#include <cmath>
 #include <string>
 
 #include "console/channel.h"
 #include "console/printer.h"
 #include "console/text.h"
 #include "design/gain.h"
-#include "design/impedance.h"
+#include "model/array.h"
+#include "model/feeder.h"
+#include "model/gain.h"
+#include "model/units.h"
 #include "report/screens.h"
 
 namespace torva {
@@ -14,9 +16,6 @@ namespace {
 
 constexpr const char* kContinue = "PRESS ENTER TO CONTINUE:";
 constexpr const char* kComplete = "Printing job complete!";
-
-// A length in inches shown in metres.
-float metres(float inches) { return float(double(inches) / double(kInchesPerMetre)); }
 
 }  // namespace
 
@@ -33,13 +32,9 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
                    : onPrinter                            ? static_cast<Channel&>(printer)
                                                           : static_cast<Channel&>(scrn);
 
-    // The spacings and the boom length, summed in index order as the
-    // calculation does, so CS(N-1) below equals BL exactly.
-    d.BL = d.D[1];
-    for (int i = 2; i <= n - 1; ++i) {
-        d.D[i] = float(double(d.D[i - 1]) * d.TAU);
-        d.BL = float(double(d.BL) + d.D[i]);
-    }
+    // The report works the array out again from D(1) and L(1), as the
+    // calculation does.
+    fillArrayGeometry(d);
 
     if (onPrinter) {
         out.line("Calculation of LPDA Design: ");
@@ -49,12 +44,10 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
     }
     out.line("  ");
     out.line("Element Spacing:          Cumulative Spacing:     ");
-    d.CS[0] = 0;
     for (int i = 1; i <= n - 1; ++i) {
-        d.CS[i] = float(double(d.D[i]) + d.CS[i - 1]);
         if (metric)
-            out.line(cat("D", float(i), " = ", pat("##.###", metres(d.D[i])), " m     ", "    ",
-                         pat("##.###", metres(d.CS[i])), " m"));
+            out.line(cat("D", float(i), " = ", pat("##.###", inchesToMetres(d.D[i])), " m     ", "    ",
+                         pat("##.###", inchesToMetres(d.CS[i])), " m"));
         else
             out.line(cat("D", float(i), " = ", pat("###.###", d.D[i]), " inches", "    ",
                          pat("####.###", d.CS[i]), " inches"));
@@ -63,22 +56,15 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
     if (onScreen) screen.askText(kContinue);
 
     out.line("  ");
-    // The element diameter shrinks by TAU from element to element; DIAR
-    // itself stays as entered.
-    float diameter = d.DIAR;
+    const ElementDiameters diameter = elementDiameters(d);
     for (int i = 1; i <= n; ++i) {
-        std::string label = "L( 1 ) = ";
-        if (i > 1) {
-            d.L[i] = float(double(d.TAU) * d.L[i - 1]);
-            diameter = float(double(d.TAU) * diameter);
-            label = cat("L(", float(i), ") = ");
-        }
+        const std::string label = i == 1 ? "L( 1 ) = " : cat("L(", float(i), ") = ");
         if (metric)
-            out.line(cat(label, pat("##.###", metres(d.L[i])), " m,  Elem. Dia. =",
-                         pat("#.####", metres(diameter)), " m"));
+            out.line(cat(label, pat("##.###", inchesToMetres(d.L[i])), " m,  Elem. Dia. =",
+                         pat("#.####", inchesToMetres(diameter[size_t(i)])), " m"));
         else
             out.line(cat(label, pat("####.###", d.L[i]), " inches,  Elem. Dia. =",
-                         pat("#.###", diameter), " inches"));
+                         pat("#.###", diameter[size_t(i)]), " inches"));
     }
     out.line("  ");
     if (onScreen) screen.askText(kContinue);
@@ -93,12 +79,12 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
     out.line(cat("Characteristic Z of Feedline = ", pat("###", d.ZCHAR), " ohms"));
     if (d.FLDIA >= 0.01f) {
         if (metric)
-            out.line(cat("Feedline tubing O.D. = ", pat("#.###", metres(d.FLDIA)), " m"));
+            out.line(cat("Feedline tubing O.D. = ", pat("#.###", inchesToMetres(d.FLDIA)), " m"));
         else
             out.line(cat("Feedline tubing O.D. = ", d.FLDIA, " inches"));
         if (d.FLSQR == "Y") out.line("Square tubing used in feedline");
         if (metric)
-            out.line(cat("Feedline spacing = ", pat("#.###", metres(d.FLSPC)), " m"));
+            out.line(cat("Feedline spacing = ", pat("#.###", inchesToMetres(d.FLSPC)), " m"));
         else
             out.line(cat("Feedline spacing = ", pat("#.###", d.FLSPC), " inches"));
     }
@@ -115,22 +101,22 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
         out.line(cat("ALPHA = ", pat("##.#", d.ALPHA), " Degrees"));
     }
     GAIN_FB(screen, d);
-    const float boom_ft = float(double(d.BL) / 12.0);
-    if (d.LDR < 0.1f) d.LDR = float(double(d.L[1]) / double(d.DIAR));
-    if (d.LDF < 0.1f) d.LDF = float(double(d.L[n]) / double(d.DIAF));
+    const float boom_ft = inchesToFeet(d.BL);
+    if (d.LDR < 0.1f) d.LDR = rearLengthToDiameter(d);
+    if (d.LDF < 0.1f) d.LDF = frontLengthToDiameter(d);
     // The printer's patterns are one digit narrower than those of the port
     // and the screen.
     const char* boomPattern = onPrinter ? "####.###" : "#####.###";
     const char* ratioPattern = onPrinter ? "####.#" : "#####.#";
     auto diameterText = [&](float inches) {
-        return metric ? cat(pat("#.###", metres(inches)), " m") : cat(pat("#.###", inches), " inches");
+        return metric ? cat(pat("#.###", inchesToMetres(inches)), " m") : cat(pat("#.###", inches), " inches");
     };
 
-    out.line(cat("Approximate Gain = ", d.GAIN, " dBi", " ( ", d.GAIN - 2.15f, " dBd )"));
-    out.line(cat("Front-to-Back = ", d.FB - 3.0f, " to ", d.FB + 3.0f, " dB"));
+    out.line(cat("Approximate Gain = ", d.GAIN, " dBi", " ( ", gainOverDipole(d.GAIN), " dBd )"));
+    out.line(cat("Front-to-Back = ", frontToBackLow(d.FB), " to ", frontToBackHigh(d.FB), " dB"));
     out.line(cat("Number of Elements = ", d.N));
     if (metric)
-        out.line(cat("Boomlength = ", pat("##.###", metres(d.BL)), " m"));
+        out.line(cat("Boomlength = ", pat("##.###", inchesToMetres(d.BL)), " m"));
     else
         out.line(cat("Boomlength = ", pat(boomPattern, d.BL), " inches ( ", pat("###.#", boom_ft),
                      " feet )"));
@@ -138,7 +124,7 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
     out.line(cat("Front-Element Diameter = ", diameterText(d.DIAF), " ,L/D = ", pat(ratioPattern, d.LDF)));
     out.line(cat("Lowest Frequency = ", d.F1, " MHz"));
     out.line(cat("Highest Frequency = ", d.FH, " MHz"));
-    if (d.BL > d.L[n] / 2 && d.TAU < 0.93f)
+    if (terminationAdvised(d))
         out.line("A feedline termination is recommended for this design!");
     out.line("  ");
 

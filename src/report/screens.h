@@ -1,6 +1,6 @@
 #pragma once
 #include "console/screen.h"
-#include "design/design.h"
+#include "model/design.h"
 
 namespace torva {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "console/framebuffer.h"
-#include "design/design.h"
+#include "model/design.h"
 
 namespace torva {
 

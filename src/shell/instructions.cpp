@@ -1,5 +1,9 @@
 #include "shell/program.h"
 
+#include <string>
+
+#include "version.h"
+
 namespace torva {
 
 namespace {
@@ -15,9 +19,10 @@ void page(Screen& s, std::initializer_list<const char*> rows) {
 }  // namespace
 
 void instructionPages(Screen& s, Design& d) {
+    const std::string thisIs = std::string(" This is TORVA v. ") + kVersion;
     page(s, {
         "",
-        " This is TORVA v. 3.40",
+        thisIs.c_str(),
         " Written by the TORVA developers, released December 2026.",
         "    ",
         " This program helps to create the LPDA antenna geometry from   ",

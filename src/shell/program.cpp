@@ -5,6 +5,7 @@
 #include "files/screens.h"
 #include "report/screens.h"
 #include "shell/sketch.h"
+#include "version.h"
 
 namespace torva {
 
@@ -14,7 +15,7 @@ constexpr const char* kReleaseDate = "December 2026";
 
 void openingScreen(Screen& s, Design& d) {
     for (int i = 0; i < 6; ++i) s.print("  ");
-    s.print("                         Log Periodic Antenna Design 3.40");
+    s.print(std::string("                         Log Periodic Antenna Design ") + kVersion);
     s.print(std::string(34, ' ') + kReleaseDate + "  ");
     s.print("  ");
     s.print("  ");
@@ -31,8 +32,8 @@ void openingScreen(Screen& s, Design& d) {
 
 void drawMenu(Screen& s) {
     s.clear();
+    s.print(std::string("                             TORVA ") + kVersion + "   MAIN MENU");
     static const char* const rows[] = {
-        "                             TORVA 3.40   MAIN MENU",
         "",
         "                    Enter Design Parameters            =   D",
         "",

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design.h"
+#include "model/design.h"
 #include "support/scenario.h"
 
 namespace torva::testing {

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "design/design.h"
+#include "model/design.h"
 
 namespace torva::testing {
 // Each test folder's fixtures live in a namespace of their own, so that

@@ -3,7 +3,7 @@
 // (parameter entry and the calculation are not needed to reach them).
 #include <cmath>
 
-#include "design/design.h"
+#include "model/design.h"
 #include "support/scenario.h"
 
 namespace torva::testing {

@@ -1,5 +1,4 @@
 #pragma once
-#include <cmath>
 #include <string>
 
 namespace torva {
@@ -49,15 +48,6 @@ struct Design {
     float S = 0;            // parameter entry: typed initial spacing D(1) of a known design, inches
     float BLFT = 0;         // parameter entry: boom length typed in feet
 };
-
-// Unit constants shared by every screen.
-inline constexpr float kInchesPerMetre = 39.37f;
-
-// The half apex angle ALPHA in degrees, arctan((1 - TAU) / (4 SIGMA)), with
-// degrees per radian taken as 180 / 3.14159, as the program always has.
-inline float halfApexAngle(const Design& d) {
-    return float(std::atan((1.0 - d.TAU) / (4.0 * d.SIGMA)) * 57.29582790879778);
-}
 
 // Metric display holds exactly when METRIC is "Y".
 inline bool metricDisplay(const Design& d) { return d.METRIC == "Y"; }

@@ -1,0 +1,59 @@
+#pragma once
+// The feeder of the array: the dipole impedances, the input impedance a
+// feeder gives, the search for the feeder that gives a wanted input
+// impedance, the balun it needs, and the two-tube feedline that makes it.
+#include "design.h"
+
+namespace torva {
+
+// Average characteristic impedance of a dipole, 120 ln(L/d) - 270 ohms.
+float dipoleImpedance(float length, float diameter);
+
+// Fills ZAF and ZAR, the average characteristic impedances of the front and
+// rear dipoles, and MSF, the mean spacing factor SIGMA / sqrt(TAU), from the
+// element lengths L(N) and L(1).
+void fillDipoleImpedances(Design& design);
+
+// The array's input impedance when fed through a feeder of impedance zchar
+// (needs ZAF and MSF filled).
+float inputImpedance(float zchar, const Design& design);
+
+// The result of the feeder search.
+struct FeederChoice {
+    float ZCHAR = 0;     // feeder impedance, ohms
+    float Zin = 0;       // the input impedance it gives, ohms
+    bool found = false;  // false when even 600 ohms do not reach the wanted impedance
+};
+
+// The smallest whole feeder impedance from 73 ohms up whose input impedance
+// comes within 1 ohm below `wanted`; the search gives up above 600 ohms.
+FeederChoice searchFeeder(float wanted, const Design& design);
+
+// The balun the input impedance calls for.
+enum class Balun { None, OneToOne, TwoToOne, FourToOne };
+Balun balunFor(float Zin);
+
+// A low feeder impedance together with a low TAU lets a narrow resonance
+// appear inside the band.
+bool anomalousResonanceLikely(float ZCHAR, float TAU);
+
+// A square tube behaves like a round tube 1.18 times its side.
+inline constexpr float kSquareTubeFactor = 1.18f;
+
+// Centre-to-centre spacing of two round tubes of diameter `diameter` that
+// gives the feeder impedance zchar: the wide-spacing form
+// Zo = 276 log10(2S/d) from 300 ohms up, the exact Zo = 120 arccosh(S/d)
+// below.
+float tubeSpacing(float zchar, float diameter);
+
+struct FeedlineSize {
+    float FLDIA = 0;  // tube diameter or square side, inches
+    float FLSPC = 0;  // centre-to-centre spacing, inches
+};
+
+// The feedline of two tubes for the feeder impedance zchar; a square tube's
+// side is taken 1.18 times as wide for the spacing and then back, so FLDIA
+// comes out as the side rounded through both steps.
+FeedlineSize feedlineSize(float zchar, float typedDiameter, bool square);
+
+}  // namespace torva
