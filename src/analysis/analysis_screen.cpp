@@ -13,12 +13,12 @@ void analysisScreen(Screen& screen, Design& design) {
         screen.clear();
         screen.print(band.problem);
         screen.print(" ");
-        screen.askText("PRESS ENTER TO CONTINUE:");
+        screen.continuePrompt();
         return;
     }
     drawBandAnalysis(screen, design, band.points);
     screen.locate(28, 1);
-    screen.askText("PRESS ENTER TO CONTINUE:");
+    screen.continuePrompt();
 }
 
 }  // namespace torva

@@ -39,7 +39,7 @@ bool elementGeometry(Screen& s, Design& d) {
     for (int i = 1; i <= n - 1; ++i) s.print(spacingRow(d, i, metric));
     s.print("  ");
     d.LDR = rearLengthToDiameter(d);
-    s.askText(" PRESS ENTER TO CONTINUE:");
+    s.continuePrompt(" ");
     s.print("  ");
 
     const ElementDiameters diameter = elementDiameters(d);
@@ -55,7 +55,7 @@ bool elementGeometry(Screen& s, Design& d) {
         s.askText("Press 'ENTER' to return to Main Menu: ");
         return false;
     }
-    s.askText(" PRESS ENTER TO CONTINUE:");
+    s.continuePrompt(" ");
     return true;
 }
 

@@ -8,11 +8,6 @@ namespace torva {
 
 namespace {
 
-bool yesNo(Screen& s) {
-    const char k = s.waitForOneOf("YyNn");
-    return k == 'Y' || k == 'y';
-}
-
 // Asks for the wanted input impedance and finds the smallest whole feeder
 // impedance from 73 ohms up that comes within 1 ohm below it; asks again
 // while even 600 ohms do not reach it.
@@ -71,7 +66,7 @@ void feederImpedance(Screen& s, Design& d) {
         s.print(cat(" Feeder Impedance (ZCHAR) = ", d.ZCHAR, " ohms"));
         s.print(" Use recalled value of ZCHAR? (Y/N):");
         s.print(" ");
-        keep = yesNo(s);
+        keep = s.waitForYesOrNo();
     }
     if (!keep) askForFeeder(s, d);
 
@@ -83,12 +78,12 @@ void feederImpedance(Screen& s, Design& d) {
     d.CALCULATED = 1;
 
     s.print(" Do you wish to calculate geometry of the feeder for AO models? (Y/N)");
-    if (yesNo(s)) {
+    if (s.waitForYesOrNo()) {
         feedlineUtility(s, d);
         return;
     }
     s.print(" ");
-    s.askText(" PRESS ENTER TO CONTINUE:");
+    s.continuePrompt(" ");
 }
 
 }  // namespace torva

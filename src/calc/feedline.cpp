@@ -33,8 +33,8 @@ void feedlineUtility(Screen& s, Design& d) {
 
     s.locate(20, 5);
     d.FLSQR = s.askText(" Will you be using square tubing? (Y/N)");
-    if (d.FLSQR == "y") d.FLSQR = "Y";
-    const bool square = d.FLSQR == "Y";
+    const bool square = isYes(d.FLSQR);
+    if (square) d.FLSQR = "Y";
     s.locate(20, 5);
     s.print(std::string(41, ' '));
 

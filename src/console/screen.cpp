@@ -110,6 +110,11 @@ char Screen::waitForOneOf(std::string_view keys) {
     }
 }
 
+bool Screen::waitForYesOrNo() {
+    const char k = waitForOneOf("YyNn");
+    return k == 'Y' || k == 'y';
+}
+
 void Screen::input(std::string_view prompt, bool questionMark) {
     print(prompt, false);
     if (questionMark) print("? ", false);
@@ -128,6 +133,10 @@ float Screen::askNumber(std::string_view prompt, bool questionMark) {
 std::string Screen::askText(std::string_view prompt, bool questionMark) {
     input(prompt, questionMark);
     return readText();
+}
+
+void Screen::continuePrompt(std::string_view lead) {
+    askText(std::string(lead) + "PRESS ENTER TO CONTINUE:");
 }
 
 // Draws the answer being edited from its start cell, blanking what a longer

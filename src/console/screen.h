@@ -33,6 +33,9 @@ public:
     // A menu's key loop: waits until one of the one-character keys listed
     // arrives; every other key, extended keys included, is taken and ignored.
     char waitForOneOf(std::string_view keys);
+    // A yes/no question answered by one key: waits for Y or N in either case;
+    // true for Y.
+    bool waitForYesOrNo();
     // Prints the prompt (and "? " when asked), reads one edited line into the
     // input buffer and prints a line end.
     void input(std::string_view prompt, bool questionMark = false);
@@ -41,6 +44,9 @@ public:
     // One dialogue step: prompted input followed by one reader.
     float askNumber(std::string_view prompt, bool questionMark = false);
     std::string askText(std::string_view prompt, bool questionMark = false);
+    // The pause at the end of a screen, "PRESS ENTER TO CONTINUE:" after
+    // `lead` (some screens indent it by a blank).
+    void continuePrompt(std::string_view lead = "");
 
     // Line graphics in the foreground colour, pixel coordinates.
     void line(int x1, int y1, int x2, int y2);
@@ -81,5 +87,8 @@ private:
     int editMarkRow_ = 0;  // cell under the line editor's edit-position mark (0: none)
     int editMarkColumn_ = 0;
 };
+
+// A typed answer that means yes: exactly Y or y.
+inline bool isYes(std::string_view answer) { return answer == "Y" || answer == "y"; }
 
 }  // namespace torva

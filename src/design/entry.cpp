@@ -119,8 +119,8 @@ void askInitialSpacing(Screen& s, Design& d) {
 
 void elementCountMethod(Screen& s, Design& d) {
     d.KNOWN = s.askText("Do you wish to evaluate a known design? (Y/N) ");
-    if (d.KNOWN == "y") d.KNOWN = "Y";
-    const bool known = d.KNOWN == "Y";
+    const bool known = isYes(d.KNOWN);
+    if (known) d.KNOWN = "Y";
     s.print("");
     s.print("The design will be based on the specified number of elements ");
     s.print("and the boom length. ");
@@ -159,7 +159,7 @@ void elementCountMethod(Screen& s, Design& d) {
     s.print(cat("Front-to-Back = ", frontToBackLow(d.FB), " to ", frontToBackHigh(d.FB), " dB"));
     s.print("  ");
     finishEntry(d);
-    s.askText("PRESS ENTER TO CONTINUE:");
+    s.continuePrompt();
 }
 
 void tauSigmaMethod(Screen& s, Design& d) {
@@ -197,7 +197,7 @@ void tauSigmaMethod(Screen& s, Design& d) {
         s.print(cat("Longest Element L(1) = ", pat("####.##", d.L[1]), " inches"));
     s.print("  ");
     finishEntry(d);
-    s.askText("PRESS ENTER TO CONTINUE:");
+    s.continuePrompt();
 }
 
 // The dialogue shared by both ways in: frequencies, rear diameter, then the
@@ -209,7 +209,7 @@ void parameterDialogue(Screen& s, Design& d) {
     askRearDiameter(s, d);
     d.FA = designUpperFrequency(d.FH);
     d.TAUSIGMA = s.askText("Do you wish to base design on TAU and SIGMA? (Y/N) ");
-    if (d.TAUSIGMA == "Y" || d.TAUSIGMA == "y") tauSigmaMethod(s, d);
+    if (isYes(d.TAUSIGMA)) tauSigmaMethod(s, d);
     else elementCountMethod(s, d);
 }
 

@@ -53,7 +53,7 @@ void closeModelFile(Screen& screen, FileChannel& file) {
     } else {
         screen.print(fileFailureLine(file.name(), reason));
     }
-    screen.askText("PRESS ENTER TO CONTINUE:");
+    screen.continuePrompt();
 }
 
 }  // namespace torva

@@ -127,7 +127,7 @@ void exportNec(Screen& s, Design& d) {
     a.NAMEDATE = s.askText("Enter name and date (CE):  ");
 
     s.print("Add rear termination to antenna? (Y/N)");
-    if (std::string_view("Yy").find(s.waitForOneOf("NnYy")) != std::string_view::npos) {
+    if (s.waitForYesOrNo()) {
         for (;;) {
             a.SHORTD = s.askNumber("Enter distance between short and rear element (inches):");
             if (!(a.SHORTD >= 0.5f))
@@ -139,9 +139,9 @@ void exportNec(Screen& s, Design& d) {
         }
     }
     s.print("Change polarization to Vertical? (Y/N)");
-    a.vertical = std::string_view("Yy").find(s.waitForOneOf("YyNn")) != std::string_view::npos;
+    a.vertical = s.waitForYesOrNo();
     s.print("Place antenna above ground? (Y/N)");
-    a.ground = std::string_view("Yy").find(s.waitForOneOf("NnYy")) != std::string_view::npos;
+    a.ground = s.waitForYesOrNo();
     if (a.ground) {
         a.HGT = s.askNumber("Enter antenna height above ground in feet:  ");
         a.EPSR = s.askNumber("Enter ground relative dielectric constant: (ave.=13) ");
@@ -163,7 +163,7 @@ void exportNec(Screen& s, Design& d) {
     std::string reason;
     if (!file.commit(reason)) s.print(fileFailureLine(file.name(), reason));
     s.print("  ");
-    s.askText("PRESS ENTER TO CONTINUE:");
+    s.continuePrompt();
 }
 
 }  // namespace torva

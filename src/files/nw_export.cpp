@@ -112,7 +112,7 @@ void exportNw(Screen& screen, Design& design) {
 
     Sweep sweep;
     const std::string answer = screen.askText("Sweep elements forward? (Y/N) ");
-    if (answer == "Y" || answer == "y") {
+    if (isYes(answer)) {
         const float SWEEP = screen.askNumber("Enter forward sweep angle in degrees:  ");
         const double a = double(3.14f) * double(SWEEP) / 180;
         sweep = {true, std::sin(a), std::cos(a)};

@@ -8,11 +8,10 @@
 namespace torva {
 
 std::string parameterLine(const Design& d, bool full) {
-    std::vector<float> values = {d.F1, d.FH, d.TAU, d.SIGMA, d.BL, d.N, d.D[1], d.L[1], d.DIA};
-    if (full) values.insert(values.end(), {d.DIAF, d.DIAR, d.ZCHAR});
+    const auto fields = parameterFields(d);
     std::string line;
-    for (float v : values) {
-        std::string text = cat(v);
+    for (int i = 0; i < (full ? kFullFileValues : kShortFileValues); ++i) {
+        std::string text = cat(*fields[size_t(i)]);
         // A non-negative value brings its own blank; a negative one gets one
         // here, or it would read back joined to the value before it.
         if (text.empty() || text.front() != ' ') line += ' ';
@@ -70,7 +69,7 @@ void saveParameterFile(Screen& s, Design& d) {
     else
         s.print("F1,FH,TAU,SIGMA,BL,N,D(1),L(1), and DIA saved to:   " + file.name());
     s.print("  ");
-    s.askText("PRESS ENTER TO CONTINUE:");
+    s.continuePrompt();
 }
 
 }  // namespace torva

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -11,6 +12,14 @@ namespace torva {
 // F1 FH TAU SIGMA BL N D(1) L(1) DIA, and for the full file DIAF DIAR ZCHAR.
 inline constexpr int kShortFileValues = 9;
 inline constexpr int kFullFileValues = 12;
+
+// Pointers to the record's values in the order the files hold them, for a
+// Design or a const Design; the short file has the first kShortFileValues.
+template <class Record>
+auto parameterFields(Record& d) {
+    return std::array{&d.F1, &d.FH, &d.TAU, &d.SIGMA, &d.BL, &d.N, &d.D[1], &d.L[1], &d.DIA,
+                      &d.DIAF, &d.DIAR, &d.ZCHAR};
+}
 
 // The one line of a parameter file, without its CR LF: every value in the
 // default format, each preceded by one blank (a negative value too, so that

@@ -83,24 +83,14 @@ void recallFile(Screen& s, Design& d, bool full) {
         // Nothing was read, so the design in memory stays exactly as it was.
         s.print(" Could not read " + name + ": " + reason);
         s.print(" ");
-        s.askText("PRESS ENTER TO CONTINUE:");
+        s.continuePrompt();
         return;
     }
     const std::vector<float> v = readParameterValues(bytes, full ? kFullFileValues : kShortFileValues);
     d.TITLE = title;
-    d.F1 = v[0];
-    d.FH = v[1];
-    d.TAU = v[2];
-    d.SIGMA = v[3];
-    d.BL = v[4];
-    d.N = v[5];
-    d.D[1] = v[6];
-    d.L[1] = v[7];
-    d.DIA = v[8];
+    const auto fields = parameterFields(d);
+    for (std::size_t i = 0; i < v.size(); ++i) *fields[i] = v[i];
     if (full) {
-        d.DIAF = v[9];
-        d.DIAR = v[10];
-        d.ZCHAR = v[11];
         d.FULLFORMAT = true;  // later parameter saves of this run write .LPD
     } else {
         // The short file keeps one diameter for every element.

@@ -1,3 +1,4 @@
+#include "design/guard.h"
 #include "files/screens.h"
 #include "version.h"
 
@@ -5,12 +6,7 @@ namespace torva {
 
 void saveMenu(Screen& s, Design& d) {
     s.clear();
-    if (d.CALCULATED == 0) {
-        s.print(" You must calculate the design before you save it.");
-        s.print(" ");
-        s.askText("PRESS ENTER TO CONTINUE:");
-        return;
-    }
+    if (refuseUntilCalculated(s, d, "save it", RefusalEnd{})) return;
     s.print("  ");
     s.print(std::string("                            TORVA ") + kShortVersion + " SAVE  MENU");
     s.print("  ");

@@ -68,8 +68,7 @@ void layoutViewer(Screen& screen, Design& d) {
         drawPlan(screen, d, scale);
         screen.locate(20, 60);
         screen.print("Magnify? (Y/N)");
-        const char key = screen.waitForOneOf("YyNn");
-        if (key == 'N' || key == 'n') break;
+        if (!screen.waitForYesOrNo()) break;
         scale = scale / 2;
     }
     screen.locate(22, 60);

@@ -6,13 +6,7 @@ namespace torva {
 
 void printViewMenu(Screen& screen, Design& design) {
     screen.clear();
-    if (design.ENTERED == 0) {
-        screen.print(" You must enter design parameters first.");
-        screen.print(" ");
-        screen.print(" ");
-        screen.askText(" PRESS ENTER TO CONTINUE:");
-        return;
-    }
+    if (refuseUntilEntered(screen, design, RefusalEnd{2, " PRESS ENTER TO CONTINUE:"})) return;
     static const char* const kMenu[] = {
         "  ",
         "                    Print Design on LPT1            = P",

@@ -14,7 +14,6 @@ namespace torva {
 
 namespace {
 
-constexpr const char* kContinue = "PRESS ENTER TO CONTINUE:";
 constexpr const char* kComplete = "Printing job complete!";
 
 }  // namespace
@@ -53,7 +52,7 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
                          pat("####.###", d.CS[i]), " inches"));
     }
     out.line("  ");
-    if (onScreen) screen.askText(kContinue);
+    if (onScreen) screen.continuePrompt();
 
     out.line("  ");
     const ElementDiameters diameter = elementDiameters(d);
@@ -67,7 +66,7 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
                          pat("#.###", diameter[size_t(i)]), " inches"));
     }
     out.line("  ");
-    if (onScreen) screen.askText(kContinue);
+    if (onScreen) screen.continuePrompt();
 
     fillDipoleImpedances(d);
     if (d.ZCHAR < 1) {
@@ -136,12 +135,12 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
         d.CALCULATED = 1;
         const bool written = lpt1.commit(reason);
         screen.print(written ? kComplete : fileFailureLine(lpt1.name(), reason));
-        screen.askText(kContinue);
+        screen.continuePrompt();
         if (written) {
             lpt1.line("\f");
             if (!lpt1.commit(reason)) {
                 screen.print(fileFailureLine(lpt1.name(), reason));
-                screen.askText(kContinue);
+                screen.continuePrompt();
             }
         }
         break;
@@ -151,13 +150,13 @@ void designReport(Screen& screen, Design& d, ReportDestination destination) {
         const bool accepted = printer.close(reason);
         d.CALCULATED = 1;
         screen.print(accepted ? kComplete : printerFailureLine(reason));
-        screen.askText(kContinue);
+        screen.continuePrompt();
         break;
     }
     case ReportDestination::Screen:
         d.CALCULATED = 1;
         screen.print(kComplete);
-        screen.askText(kContinue);
+        screen.continuePrompt();
         break;
     }
 }

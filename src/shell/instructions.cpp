@@ -130,7 +130,7 @@ void instructionPages(Screen& s, Design& d) {
     s.clear();
     s.print("   ");
     s.askText(" PRESS ONLY 'ENTER' TO CONTINUE FROM MAIN MENU:");
-    if (d.STARTKEY == "Y" || d.STARTKEY == "y") metricQuestion(s, d);
+    if (isYes(d.STARTKEY)) metricQuestion(s, d);
 }
 
 }  // namespace torva

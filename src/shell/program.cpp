@@ -26,7 +26,7 @@ void openingScreen(Screen& s, Design& d) {
     s.print("                              INSTRUCTIONS? (Y/N)?");
     s.print("   ");
     d.STARTKEY = std::string(1, s.waitForOneOf("YyNn"));
-    if (d.STARTKEY == "Y" || d.STARTKEY == "y") instructionPages(s, d);
+    if (isYes(d.STARTKEY)) instructionPages(s, d);
     else metricQuestion(s, d);
 }
 
@@ -85,7 +85,6 @@ bool quitScreen(Screen& s) {
 
 }  // namespace
 
-void continuePrompt(Screen& s) { s.askText("PRESS ENTER TO CONTINUE:"); }
 
 void metricQuestion(Screen& s, Design& d) {
     s.clear();

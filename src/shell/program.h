@@ -13,7 +13,4 @@ void runProgram(Screen& screen, Design& design);
 void instructionPages(Screen& screen, Design& design);
 void metricQuestion(Screen& screen, Design& design);
 
-// The common ending of a screen that only shows a message.
-void continuePrompt(Screen& screen);
-
 }  // namespace torva
