@@ -5,6 +5,7 @@
 #include "files/screens.h"
 #include "version.h"
 #include "model/array.h"
+#include "model/units.h"
 
 namespace torva {
 
@@ -83,7 +84,7 @@ std::string necDeck(const Design& d, const NecAnswers& a) {
                       .radius(double(d.DIAR) / 2.0).str());
     }
     if (a.vertical) card("GM 0 0 90 0 0 0 0 0");
-    if (a.ground) card(Card("GM 0 0 0 0 0 0 0").number(float(12.0 * double(a.HGT))).str());
+    if (a.ground) card(Card("GM 0 0 0 0 0 0 0").number(feetToInches(a.HGT)).str());
     card("GS 0 0 0.0254");  // inches to metres
     card(Card("GE").number(a.ground ? 1.0f : 0.0f).text(" 0 0. ").str());
     // The feed: the centre segment of the 11-segment front element.
