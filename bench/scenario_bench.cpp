@@ -1,9 +1,13 @@
 // A whole session of the program on a virtual screen, as torva-headless runs
 // it: start-up, the 65-element design entered and calculated, its report
-// viewed on the screen, all five files written, quit. tools/perf-figures.sh
-// types the same session into the window.
+// viewed on the screen, all five files written, quit. The keys are in
+// session65.keys beside this file; tools/perf-figures.sh types the same file
+// into the window.
 #include <benchmark/benchmark.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "bench_support.h"
@@ -13,15 +17,12 @@ namespace {
 using namespace torva;
 using namespace torva::bench;
 
-const std::string kSession =
-    kEnter65 + "c" + kCalculate65 +
-    "pv\n\n\n"  // the report on the screen: three pages
-    "sdLPD65\n\n"
-    "snNEC65\n65 elements\nbenchmark\ny20\nny50\n13\n0.005\n60\n10\n3\n31\n\n"
-    "saANT65\n65 elements\n10\n2.5\n0.5\nY\n20\n\n"
-    "s4N4W65\n65 elements\nsecond line\n10\n2.5\n0.5\n5\nY\n20\n\n"
-    "swNW65\n65 elements\n10\nY\n30\nY\n20\n\n"
-    "qe";
+// The session's key script, read from beside this source file (the build
+// compiles it by its full path); empty when it cannot be read.
+std::string readSession() {
+    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "session65.keys", std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // The files of the session and their line counts (see writers_bench.cpp).
 const struct {
@@ -32,19 +33,25 @@ const struct {
 };
 
 void HeadlessSession65(benchmark::State& state) {
+    const std::string session = readSession();
+    // The session starts with the design the other screen benchmarks use.
+    if (!session.starts_with(kEnter65 + "c" + kCalculate65)) {
+        state.SkipWithError("bench/session65.keys is missing or does not start with the 65-element design");
+        return;
+    }
     ScratchDir dir;
     if (!dir.ok()) {
         state.SkipWithError("no scratch folder");
         return;
     }
-    const HeadlessRun first = runHeadless(kSession);
+    const HeadlessRun first = runHeadless(session);
     bool whole = first.quit && first.design.CALCULATED == 1 && first.design.N == 65.0f && dir.fileCount() == 5;
     for (const auto& f : kFiles) whole = whole && crlfLineCount(f.name) == f.lines;
     if (!whole) {
         state.SkipWithError("the session did not reach the quit screen with all five files written");
         return;
     }
-    for (auto _ : state) benchmark::DoNotOptimize(runHeadless(kSession).quit);
+    for (auto _ : state) benchmark::DoNotOptimize(runHeadless(session).quit);
 }
 BENCHMARK(HeadlessSession65)->Unit(benchmark::kMillisecond);
 
