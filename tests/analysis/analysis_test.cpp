@@ -23,9 +23,9 @@
 #include "analysis/screens.h"
 #include "console/backend_script.h"
 #include "files/necdeck.h"
-#include "files/fixture.h"
 #include "report/screens.h"
 #include "shell/program.h"
+#include "support/designs.h"
 #include "support/process.h"
 #include "support/scenario.h"
 
@@ -41,13 +41,6 @@ using Rows = std::vector<std::string>;
 const std::string kWorkedDesign = toMenu('n') + "d14\n30\n1\ny\n.9\n.16\n\nc\n\n50\nn\n";
 
 const std::string kMainMenuTitle = "                             TORVA 3.40   MAIN MENU";
-
-Design workedCalculatedDesign() {
-    HeadlessRun r = run(kWorkedDesign);
-    EXPECT_EQ(r.design.CALCULATED, 1);
-    EXPECT_EQ(r.design.ZCHAR, 73);
-    return r.design;
-}
 
 // An environment variable set for the life of a test, then put back.
 class EnvVar {
@@ -101,7 +94,7 @@ TEST(BandAnalysis, WorkedDesignAgreesWithTheExportedDeckAndGainsAreSound) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
     EnvVar tmpdir("TMPDIR", tmp.string());
-    const Design d = workedCalculatedDesign();
+    const Design d = calculatedForInput(workedDesign(), 50);
 
     ScriptBackend backend("");
     Screen screen(backend);
@@ -239,7 +232,8 @@ public:
 
 TEST(AnalysisScreen, EnterReturnsToTheMainMenuAndTheDesignIsUnchanged) {
     TempDir dir;
-    const Design before = workedCalculatedDesign();
+    const Design before = calculatedForInput(workedDesign(), 50);
+    EXPECT_EQ(before.ZCHAR, 73);
     TypedAtPrompts backend(kWorkedDesign + "pa\n");
     Screen screen(backend);
     Design d;

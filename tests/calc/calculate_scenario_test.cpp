@@ -5,7 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "calc_fixtures.h"
+#include "calc/worked_rows.h"
+#include "support/scenario.h"
 
 namespace torva::testing {
 namespace {

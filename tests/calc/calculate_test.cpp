@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "calc/screens.h"
-#include "calc_fixtures.h"
+#include "calc/worked_rows.h"
+#include "support/designs.h"
+#include "support/scenario.h"
 
 namespace torva::testing {
 namespace {
@@ -89,7 +91,7 @@ TEST(CalculateRefusal, ElementCountTheArraysCannotHoldIsRefusedBeforeAnyArrayIsT
     for (float n : {0.0f, -3.0f, 7.5f, 66.0f, 1e9f, std::numeric_limits<float>::infinity(),
                     std::numeric_limits<float>::quiet_NaN()}) {
         SCOPED_TRACE(n);
-        Design d = workedDesign();
+        Design d = firstElementOnly(workedDesign());
         d.N = n;
         d.D[2] = -1;
         d.L[2] = -1;
@@ -106,7 +108,7 @@ TEST(CalculateRefusal, ElementCountTheArraysCannotHoldIsRefusedBeforeAnyArrayIsT
 }
 
 TEST(CalculateTables, WorkedDesignSpacingTableStopsAtTheFirstPrompt) {
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedDesign());
     ScreenRun r = runScreen(calculateDesign, d, "");
     ASSERT_TRUE(r.exhausted);
     EXPECT_EQ(rows(r, 1, 16),
@@ -120,7 +122,7 @@ TEST(CalculateTables, WorkedDesignSpacingTableStopsAtTheFirstPrompt) {
 }
 
 TEST(CalculateTables, WorkedDesignLengthTable) {
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedDesign());
     d.L[12] = -1;  // beyond the design: never written
     ScreenRun r = runScreen(calculateDesign, d, "\n");
     ASSERT_TRUE(r.exhausted);
@@ -131,10 +133,10 @@ TEST(CalculateTables, WorkedDesignLengthTable) {
 }
 
 TEST(CalculateTables, MetricTablesShowMetres) {
-    Design d = workedDesign("Y");
+    Design d = firstElementOnly(workedDesign("Y"));
     ScreenRun first = runScreen(calculateDesign, d, "");
     EXPECT_EQ(rows(first, 4, 13), kWorkedMetricSpacing);
-    d = workedDesign("Y");
+    d = firstElementOnly(workedDesign("Y"));
     ScreenRun second = runScreen(calculateDesign, d, "\n");
     EXPECT_EQ(rows(second, 16, 30), (Rows{
         " L( 1) = 10.926 m,   Elem. Dia. = 0.0254 m",
@@ -156,8 +158,8 @@ TEST(CalculateTables, MetricTablesShowMetres) {
 }
 
 TEST(CalculateTables, FourElementsInchesAndMetric) {
-    const float L1 = 6022.08f / 144;
-    Design d = enteredDesign(4, 0.85f, 0.12f, L1, 0.25f);
+    const float L1 = longestElement(144, 0.25f);
+    Design d = firstElementOnly(enteredArray(4, 0.85f, 0.12f, L1, 0.25f));
     ScreenRun r = runScreen(calculateDesign, d, "\n");
     EXPECT_EQ(rows(r, 1, 18), (Rows{
         " Calculation of Design:",
@@ -182,7 +184,7 @@ TEST(CalculateTables, FourElementsInchesAndMetric) {
     EXPECT_EQ(d.CS[3], d.BL);
     EXPECT_EQ(d.BL, 25.819668f);
 
-    d = enteredDesign(4, 0.85f, 0.12f, L1, 0.25f, "Y");
+    d = firstElementOnly(enteredArray(4, 0.85f, 0.12f, L1, 0.25f, "Y"));
     r = runScreen(calculateDesign, d, "\n");
     EXPECT_EQ(rows(r, 4, 16), (Rows{
         " D( 1) =  0.255 m          0.255 m",
@@ -202,7 +204,7 @@ TEST(CalculateTables, FourElementsInchesAndMetric) {
 }
 
 TEST(CalculateTables, SixtyFiveElementsFillTheArraysAndScroll) {
-    Design d = enteredDesign(65, 0.97f, 0.17f, 6022.08f / 50, 0.5f);
+    Design d = firstElementOnly(enteredArray(65, 0.97f, 0.17f, longestElement(50, 0.5f), 0.5f));
     ScreenRun first = runScreen(calculateDesign, d, "");
     // 64 spacing rows: the first 36 have scrolled away at the prompt.
     EXPECT_EQ(first.rows[0], " D(37) =  13.678 inches     922.734 inches");
@@ -212,7 +214,7 @@ TEST(CalculateTables, SixtyFiveElementsFillTheArraysAndScroll) {
     EXPECT_EQ(d.CS[64], d.BL);
     EXPECT_EQ(d.BL, 1170.6825f);
 
-    d = enteredDesign(65, 0.97f, 0.17f, 6022.08f / 50, 0.5f);
+    d = firstElementOnly(enteredArray(65, 0.97f, 0.17f, longestElement(50, 0.5f), 0.5f));
     ScreenRun second = runScreen(calculateDesign, d, "\n");
     EXPECT_EQ(second.rows[0], " L(40) =   36.718 inches,  Elem. Dia. = 0.152 inches");
     EXPECT_EQ(lastRows(second, 6), (Rows{
@@ -247,7 +249,7 @@ TEST(CalculateFrontElement, LengthToDiameterLimitIsTen) {
         "",
         " Cumulative Element Length =  343.9 inches or  8.735078 meters",
     };
-    Design pass = enteredDesign(4, 0.9f, 0.1f, 100, 10);
+    Design pass = enteredArray(4, 0.9f, 0.1f, 100, 10);
     pass.DIAF = 7.29f;
     ScreenRun r = runScreen(calculateDesign, pass, "\n\n");
     EXPECT_EQ(pass.LDF, 10.0f);
@@ -256,7 +258,7 @@ TEST(CalculateFrontElement, LengthToDiameterLimitIsTen) {
                                      " ENTER DESIRED ANTENNA INPUT IMPEDANCE:", ""}}));
     EXPECT_EQ(pass.ZAF, 6.31021452f);
 
-    Design fail = enteredDesign(4, 0.9f, 0.1f, 100, 10);
+    Design fail = enteredArray(4, 0.9f, 0.1f, 100, 10);
     fail.DIAF = 7.2972975f;
     r = runScreen(calculateDesign, fail, "\n\n");
     EXPECT_FALSE(r.exhausted);
@@ -374,8 +376,8 @@ TEST(CalculateFeeder, EarlierFeederImpedanceIsOfferedAboveSeventyTwo) {
 TEST(CalculateFeeder, BalunAndWarningLimits) {
     const Design worked = workedDesign();
     // Thick elements and tight spacing: 30 ohms input needs a feeder above 72.
-    const Design low = enteredDesign(4, 0.9f, 0.01f, 430.14859f, 4);
-    const Design tau092 = enteredDesign(4, 0.92f, 0.16f, 430.14859f, 1);
+    const Design low = enteredArray(4, 0.9f, 0.01f, 430.14859f, 4);
+    const Design tau092 = enteredArray(4, 0.92f, 0.16f, 430.14859f, 1);
     const Rows question = {kFeedlineQuestion};
     struct Case {
         const char* name;
@@ -444,26 +446,26 @@ TEST(CalculateOddDesigns, EndCleanly) {
         return d;
     };
     const Case cases[] = {
-        {"SIGMA 0", enteredDesign(11, 0.9f, 0, 430.14859f, 1), "\n\n\n", 0,
+        {"SIGMA 0", enteredArray(11, 0.9f, 0, 430.14859f, 1), "\n\n\n", 0,
          "Press 'ENTER' to return to Main Menu:"},
-        {"SIGMA negative", enteredDesign(11, 0.9f, -0.1f, 430.14859f, 1), "\n\n\n", 0,
+        {"SIGMA negative", enteredArray(11, 0.9f, -0.1f, 430.14859f, 1), "\n\n\n", 0,
          "Press 'ENTER' to return to Main Menu:"},
         {"SIGMA 0 with an earlier feeder",
-         with(enteredDesign(11, 0.9f, 0, 430.14859f, 1), [](Design& d) { d.ZCHAR = 300; }), "\n\n\n",
+         with(enteredArray(11, 0.9f, 0, 430.14859f, 1), [](Design& d) { d.ZCHAR = 300; }), "\n\n\n",
          0, "Press 'ENTER' to return to Main Menu:"},
         {"nothing but zeros", with(Design{}, [](Design& d) { d.ENTERED = 1; d.N = 4; }), "\n\n\n", 0,
          "Press 'ENTER' to return to Main Menu:"},
-        {"TAU 0", enteredDesign(4, 0, 0.16f, 430.14859f, 1), "\n\n\n", 0,
+        {"TAU 0", enteredArray(4, 0, 0.16f, 430.14859f, 1), "\n\n\n", 0,
          "Press 'ENTER' to return to Main Menu:"},
         {"front diameter 0",
-         with(enteredDesign(4, 0.9f, 0.16f, 430.14859f, 1), [](Design& d) { d.DIAF = 0; }),
+         with(enteredArray(4, 0.9f, 0.16f, 430.14859f, 1), [](Design& d) { d.DIAF = 0; }),
          "\n\n50\nn\n", 1, " PRESS ENTER TO CONTINUE:"},
         {"front ratio not a number",
-         with(enteredDesign(4, 0.9f, 0.16f, 430.14859f, 1), [nan](Design& d) { d.DIAF = nan; }),
+         with(enteredArray(4, 0.9f, 0.16f, 430.14859f, 1), [nan](Design& d) { d.DIAF = nan; }),
          "\n\n\n", 0, "Press 'ENTER' to return to Main Menu:"},
-        {"one element", enteredDesign(1, 0.9f, 0.16f, 430.14859f, 1), "\n\n50\nn\n", 1,
+        {"one element", enteredArray(1, 0.9f, 0.16f, 430.14859f, 1), "\n\n50\nn\n", 1,
          " PRESS ENTER TO CONTINUE:"},
-        {"two elements", enteredDesign(2, 0.9f, 0.16f, 430.14859f, 1), "\n\n50\nn\n", 1,
+        {"two elements", enteredArray(2, 0.9f, 0.16f, 430.14859f, 1), "\n\n50\nn\n", 1,
          " PRESS ENTER TO CONTINUE:"},
     };
     for (const Case& c : cases) {
@@ -480,7 +482,7 @@ TEST(CalculateOddDesigns, EndCleanly) {
 }
 
 TEST(CalculateOddDesigns, SpacingFactorOfZeroIsRefusedWithOneLine) {
-    Design d = enteredDesign(11, 0.9f, 0, 430.14859f, 1);
+    Design d = enteredArray(11, 0.9f, 0, 430.14859f, 1);
     ScreenRun r = runScreen(calculateDesign, d, "\n\n");
     EXPECT_EQ(lastRows(r, 4),
               (Rows{"", " Spacing factor MSF =  0 is not above 0: no feeder can be found.",

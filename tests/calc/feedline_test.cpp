@@ -6,22 +6,16 @@
 #include <vector>
 
 #include "calc/screens.h"
-#include "calc_fixtures.h"
+#include "support/designs.h"
+#include "support/scenario.h"
 
 namespace torva::testing {
 namespace {
 
 using Rows = std::vector<std::string>;
 
-Design feederOf(float zchar, const char* metric = "n") {
-    Design d = workedDesign(metric);
-    d.ZCHAR = zchar;
-    d.CALCULATED = 1;
-    return d;
-}
-
 TEST(FeedlineUtility, RoundTubingScreen) {
-    Design d = feederOf(274);
+    Design d = workedCalculated(274);
     ScreenRun r = runScreen(feedlineUtility, d, "n\n0.5\n");
     ASSERT_TRUE(r.exhausted);
     EXPECT_EQ(rows(r, 9, 24), (Rows{
@@ -47,7 +41,7 @@ TEST(FeedlineUtility, RoundTubingScreen) {
     EXPECT_EQ(d.FLSPC, 2.47781658f);
     EXPECT_EQ(d.CALCULATED, 1);
 
-    d = feederOf(274);
+    d = workedCalculated(274);
     r = runScreen(feedlineUtility, d, "n\n0.5\n\n");
     EXPECT_FALSE(r.exhausted);
 }
@@ -55,20 +49,20 @@ TEST(FeedlineUtility, RoundTubingScreen) {
 // The question on row 20 is blanked over 41 columns once answered; a longer
 // answer keeps what lies beyond them.
 TEST(FeedlineUtility, SquareTubingQuestionIsBlankedAndKeptAsTyped) {
-    Design d = feederOf(274);
+    Design d = workedCalculated(274);
     ScreenRun r = runScreen(feedlineUtility, d, "");
     EXPECT_EQ(r.rows[19], "     Will you be using square tubing? (Y/N)");
 
-    d = feederOf(274);
+    d = workedCalculated(274);
     r = runScreen(feedlineUtility, d, "Y\n");
     EXPECT_EQ(r.rows[19], "");
     EXPECT_EQ(d.FLSQR, "Y");
 
-    d = feederOf(274);
+    d = workedCalculated(274);
     r = runScreen(feedlineUtility, d, "yes\n");
     EXPECT_EQ(r.rows[19], std::string(45, ' ') + "s");
     EXPECT_EQ(d.FLSQR, "yes");
-    d = feederOf(274);
+    d = workedCalculated(274);
     r = runScreen(feedlineUtility, d, "yes\n0.5\n");
     EXPECT_EQ(r.rows[15], "     Feedline spacing = 2.478 inches  (CENTER-TO-CENTER)");  // round
 }
@@ -106,7 +100,7 @@ TEST(FeedlineUtility, SpacingForRoundAndSquareTubing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.keys) + " at " + std::to_string(c.ZCHAR));
-        Design d = feederOf(c.ZCHAR, c.metric);
+        Design d = workedCalculated(c.ZCHAR, c.metric);
         ScreenRun r = runScreen(feedlineUtility, d, c.keys);
         EXPECT_EQ(r.rows[15], c.spacing);
         EXPECT_EQ(r.rows[16], c.diameter);
@@ -122,13 +116,13 @@ TEST(FeedlineUtility, SpacingForRoundAndSquareTubing) {
 }
 
 TEST(FeedlineUtility, MetricPromptHasNoQuestionMark) {
-    Design d = feederOf(274, "Y");
+    Design d = workedCalculated(274, "Y");
     ScreenRun r = runScreen(feedlineUtility, d, "n\n12.7\n");
     EXPECT_EQ(r.rows[13], "     Enter the feedline tubing O.D. or side length in mm: 12.7");
 }
 
 TEST(FeedlineUtility, SketchOfTwoTubes) {
-    Design d = feederOf(274);
+    Design d = workedCalculated(274);
     ScreenRun r = runScreen(feedlineUtility, d, "");
     const Framebuffer& p = r.picture;
     const int fg = 15, bg = 9;

@@ -8,8 +8,9 @@
 
 #include "console/channel.h"
 #include "files/screens.h"
+#include "support/designs.h"
+#include "support/readback.h"
 #include "support/scenario.h"
-#include "files/ao_fixture.h"
 
 namespace torva::testing {
 namespace {
@@ -175,7 +176,7 @@ TEST(AoExport, WritesTheWholeModelOfTheFourElementArray) {
         EXPECT_FALSE(run.exhausted);
         const std::string bytes = readFile(c.file);
         EXPECT_EQ(crlfLines(bytes).size(), c.lines->size());
-        EXPECT_EQ(bytes, joinCrlf(*c.lines));
+        EXPECT_EQ(bytes, crlf(*c.lines));
         // Only the one file, no temporary left behind.
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."),
                                 std::filesystem::directory_iterator()),
@@ -189,7 +190,7 @@ TEST(AoExport, AsksTheQuestionsOfEachFormatInOrder) {
     d.SAVEKEY = "A";
     auto run = runScreen(exportAo, d, "LPDA\nLPDA 4 element\n14.2\n2.5\n0.5\nY\n20\n");
     EXPECT_TRUE(run.exhausted);  // waiting at the closing prompt
-    EXPECT_EQ(firstRows(run, 14),
+    EXPECT_EQ(rows(run, 1, 14),
               (std::vector<std::string>{
                   "Saving Design as 'AO - Antenna Optimizer' input file.",
                   "",
@@ -210,7 +211,7 @@ TEST(AoExport, AsksTheQuestionsOfEachFormatInOrder) {
     d.SAVEKEY = "4";
     run = runScreen(exportAo, d, "T4\nTest array\nsecond line\n14.2\n2.5\n0.5\n5\nn\n");
     EXPECT_TRUE(run.exhausted);
-    EXPECT_EQ(firstRows(run, 14),
+    EXPECT_EQ(rows(run, 1, 14),
               (std::vector<std::string>{
                   "Saving Design as NEC4WIN95 input file",
                   "",
@@ -259,7 +260,7 @@ TEST(AoExport, OddAndEvenCountsPutTheFrontMinusHalfOnOppositeTubes) {
     // Five elements: the front element is odd, so its minus half sits on
     // the lower tube; the feed wire still runs from the upper tube down.
     TempDir dir;
-    Design d = calculatedDesign(5, 400.0f, 0.9f, 0.16f, 1.5f);
+    Design d = calculated(enteredArray(5, 0.9f, 0.16f, 400.0f, 1.5f), 112.5f);
     d.SAVEKEY = "A";
     runScreen(exportAo, d, "F\nfive\n14\n2.5\n0.5\nN\n\n");
     const auto lines = crlfLines(readFile("F.ANT"));

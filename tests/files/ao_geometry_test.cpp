@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "files/ao_fixture.h"
 #include "files/screens.h"
+#include "support/designs.h"
+#include "support/readback.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -157,7 +158,8 @@ std::string script(bool necWin, const Answers& a) {
 TEST(AoGeometry, TubesHalvesSectionsAndFeedWireJoinUp) {
     for (int N : {11, 10}) {
         for (bool terminated : {false, true}) {
-            Design d = N == 11 ? workedDesign() : calculatedDesign(10, 300, 0.88f, 0.15f, 0.75f);
+            Design d = N == 11 ? workedCalculated(97.5f)
+                               : calculated(enteredArray(10, 0.88f, 0.15f, 300, 0.75f), 112.5f);
             Answers a;
             a.terminated = terminated;
             SCOPED_TRACE("N=" + std::to_string(N) + (terminated ? " terminated" : ""));

@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "console/channel.h"
-#include "files/ao_fixture.h"
 #include "files/screens.h"
+#include "support/designs.h"
+#include "support/readback.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -86,13 +87,14 @@ TEST(WireExports, RecommendTerminationForALongBoomWithSmallTau) {
     };
     const std::vector<Case> cases = {
         {"boom longer than half the front element, TAU 0.9", fourElements(), true},
-        {"TAU 0.93 is not below the limit", calculatedDesign(4, 400, 0.93f, 0.16f, 1.5f), false},
-        {"boom shorter than half the front element", calculatedDesign(4, 400, 0.9f, 0.02f, 1.5f),
+        {"TAU 0.93 is not below the limit", calculated(enteredArray(4, 0.93f, 0.16f, 400, 1.5f), 112.5f),
          false},
+        {"boom shorter than half the front element",
+         calculated(enteredArray(4, 0.9f, 0.02f, 400, 1.5f), 112.5f), false},
         // Boom 173.44 inches: above half the front element (145.8), below
         // half the rear one (200); the front element decides.
         {"boom between half the front and half the rear element",
-         calculatedDesign(4, 400, 0.9f, 0.08f, 1.5f), true},
+         calculated(enteredArray(4, 0.9f, 0.08f, 400, 1.5f), 112.5f), true},
     };
     for (const auto& e : exports()) {
         for (const auto& c : cases) {
@@ -157,7 +159,7 @@ TEST(WireExports, RearElementTooShortForAnyDistanceGetsNoTermination) {
     for (const auto& e : exports()) {
         SCOPED_TRACE(e.name);
         TempDir dir;
-        const auto run = runExport(e, calculatedDesign(4, 3.9f, 0.9f, 0.16f, 0.05f),
+        const auto run = runExport(e, calculated(enteredArray(4, 0.9f, 0.16f, 3.9f, 0.05f), 112.5f),
                                    e.upToTermination + "Y\n\n");
         EXPECT_FALSE(run.exhausted);
         EXPECT_TRUE(
@@ -167,7 +169,7 @@ TEST(WireExports, RearElementTooShortForAnyDistanceGetsNoTermination) {
     }
     // Exactly 4 inches leaves exactly 1 inch, which is taken.
     TempDir dir;
-    const auto run = runExport(exports()[0], calculatedDesign(4, 4.0f, 0.9f, 0.16f, 0.05f),
+    const auto run = runExport(exports()[0], calculated(enteredArray(4, 0.9f, 0.16f, 4.0f, 0.05f), 112.5f),
                                exports()[0].upToTermination + "Y\n1\n\n");
     EXPECT_FALSE(run.exhausted);
     EXPECT_EQ(crlfLines(readFile("M.ANT")).size(), 34u);

@@ -18,7 +18,7 @@
 #include <unistd.h>
 
 #include "files/screens.h"
-#include "fixture.h"
+#include "support/designs.h"
 #include "support/scenario.h"
 
 extern char** environ;
@@ -104,8 +104,8 @@ TEST(NecEngine, AcceptsEveryDeckAndAgreesOnTheInputImpedance) {
     const Case cases[] = {
         {"free space, 73 ohm feeder, two frequencies", calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73),
          "nnn14\n2\n2\n"},
-        {"termination, vertical, ground", workedDesign(), "y30\nyy40\n13\n0.005\n60\n14\n1\n1\n"},
-        {"ground, negative angle from zenith", workedDesign(), "nny50\n13\n0.005\n-30\n14\n1\n1\n"},
+        {"termination, vertical, ground", workedCalculated(274), "y30\nyy40\n13\n0.005\n60\n14\n1\n1\n"},
+        {"ground, negative angle from zenith", workedCalculated(274), "nny50\n13\n0.005\n-30\n14\n1\n1\n"},
         {"four elements", calculatedDesign(14, 30, 0.9f, 0.16f, 1, 4, 150), "nnn14\n1\n1\n"},
         {"thirty elements", calculatedDesign(14, 30, 0.93f, 0.17f, 1, 30, 200), "nnn14\n1\n1\n"},
         {"boom longer than 10000 inches", calculatedDesign(1.8f, 2, 0.95f, 0.18f, 2, 15, 200),

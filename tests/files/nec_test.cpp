@@ -5,7 +5,8 @@
 
 #include "files/necdeck.h"
 #include "files/screens.h"
-#include "fixture.h"
+#include "support/designs.h"
+#include "support/readback.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -13,43 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Four elements: rear element 400 inches, first spacing 40 inches, TAU 0.9,
-// rear diameter 1.5 inches, feeder 123 ohms.
-Design fourElements() {
-    Design d;
-    d.F1 = 14;
-    d.FH = 30;
-    d.TAU = 0.9f;
-    d.SIGMA = 0.05f;
-    d.N = 4;
-    d.L[1] = 400;
-    d.D[1] = 40;
-    d.DIA = d.DIAR = 1.5f;
-    d.DIAF = float(double(1.5f) * std::pow(double(0.9f), 3));
-    d.ZCHAR = 123;
-    fillCalculation(d);
-    return d;
-}
-
-std::string crlf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& l : lines) out += l + "\r\n";
-    return out;
-}
-
-std::vector<std::string> deckLines(const std::string& deck) {
-    std::vector<std::string> lines;
-    for (std::size_t pos = 0; pos < deck.size();) {
-        const std::size_t end = deck.find("\r\n", pos);
-        lines.push_back(deck.substr(pos, end - pos));
-        pos = end + 2;
-    }
-    return lines;
-}
-
 const std::string kHead = "FOUR\nFour element test\nTester 2026\n";
 
-// The comment cards and the element wires of the four-element deck.
+// The comment cards and the element wires of the deck of the four-element
+// array with SIGMA 0.05 (first spacing 40 inches) and a 123-ohm feeder.
 const std::string kFourElementCards = crlf({
     "CM  Created by TORVA 3.4",
     "CM  Four element test",
@@ -65,7 +33,7 @@ const std::string kFourElementCards = crlf({
 
 TEST(NecExport, FreeSpaceDeckOfFourElements) {
     TempDir dir;
-    Design d = fourElements();
+    Design d = fourElements(0.05f, 123);
     const Design before = d;
     const auto run = runScreen(saveMenu, d, "N" + kHead + "nnn14\n0.5\n33\n\n");
     EXPECT_FALSE(run.exhausted);
@@ -89,7 +57,7 @@ TEST(NecExport, FreeSpaceDeckOfFourElements) {
 
 TEST(NecExport, TerminationVerticalAndGroundDeckWithItsDialogue) {
     TempDir dir;
-    Design d = fourElements();
+    Design d = fourElements(0.05f, 123);
     const auto run = runScreen(exportNec, d, kHead + "y20\nyy30\n13\n0.005\n60\n14\n0.5\n33\n\n");
     EXPECT_FALSE(run.exhausted);
     EXPECT_EQ(rows(run, 1, 21), (std::vector<std::string>{
@@ -135,12 +103,12 @@ TEST(NecExport, TerminationVerticalAndGroundDeckWithItsDialogue) {
                                     }));
     // The ground is decided anew by every export.
     runScreen(exportNec, d, kHead + "nnn14\n0.5\n33\n\n");
-    EXPECT_EQ(deckLines(readFile("FOUR.NEC"))[11], "GE 0 0 0. ");
+    EXPECT_EQ(crlfLines(readFile("FOUR.NEC"))[11], "GE 0 0 0. ");
 }
 
 TEST(NecExport, TerminationDistanceIsCheckedUntilItFits) {
     TempDir dir;
-    Design d = fourElements();  // L(1)/4 = 100 inches
+    Design d = fourElements(0.05f, 123);  // L(1)/4 = 100 inches
     const auto run = runScreen(exportNec, d, kHead + "x\n{UP}y0.4\n0\nabc\n100.01\n100\nnn14\n0.5\n33\n\n");
     EXPECT_FALSE(run.exhausted);
     EXPECT_EQ(rows(run, 7, 18), (std::vector<std::string>{
@@ -157,18 +125,18 @@ TEST(NecExport, TerminationDistanceIsCheckedUntilItFits) {
                                     "Change polarization to Vertical? (Y/N)",
                                     "Place antenna above ground? (Y/N)",
                                 }));
-    const auto lines = deckLines(readFile("FOUR.NEC"));
+    const auto lines = crlfLines(readFile("FOUR.NEC"));
     EXPECT_EQ(lines[10], "GW 100 3 -100  -10.000 0.000 -100.000  10.000 0.000    0.750");
     runScreen(exportNec, d, kHead + "y0.5\nnn14\n0.5\n33\n\n");
-    EXPECT_EQ(deckLines(readFile("FOUR.NEC"))[10], "GW 100 3 -0.5  -10.000 0.000   -0.500  10.000 0.000    0.750");
+    EXPECT_EQ(crlfLines(readFile("FOUR.NEC"))[10], "GW 100 3 -0.5  -10.000 0.000   -0.500  10.000 0.000    0.750");
 }
 
 TEST(NecExport, RecommendedCountWithoutAStep) {
     TempDir dir;
-    Design d = fourElements();
+    Design d = fourElements(0.05f, 123);
     const auto run = runScreen(exportNec, d, kHead + "nnn14\n0\n1\n\n");
     EXPECT_EQ(run.rows[11], "Recommended number of frequencies for full range is undefined (increment 0)");
-    EXPECT_EQ(deckLines(readFile("FOUR.NEC"))[13], "FR 0  1 0 0  14 0");
+    EXPECT_EQ(crlfLines(readFile("FOUR.NEC"))[13], "FR 0  1 0 0  14 0");
 
     // A step too small for the count to stay finite is still a step: the
     // count is shown through its pattern, not called an increment of 0.
@@ -179,7 +147,7 @@ TEST(NecExport, RecommendedCountWithoutAStep) {
 // Cards whose layout would put a number straight after another one get a
 // blank between the two; every other byte stays as laid out.
 TEST(NecDeck, NoCardJoinsTwoNumbers) {
-    const Design worked = workedDesign();
+    const Design worked = workedCalculated(274);
     NecAnswers a;
     a.ground = true;
     a.HGT = -2;
@@ -189,7 +157,7 @@ TEST(NecDeck, NoCardJoinsTwoNumbers) {
     a.FSTART = 14;
     a.FSTEP = -0.5f;
     a.NFREQ = -3;
-    const auto lines = deckLines(necDeck(worked, a));
+    const auto lines = crlfLines(necDeck(worked, a));
     ASSERT_EQ(lines.size(), 37u);
     EXPECT_EQ(lines[17], "GM 0 0 0 0 0 0 0 -24");
     EXPECT_EQ(lines[21], "FR 0 -3 0 0  14 -0.5");
@@ -198,7 +166,7 @@ TEST(NecDeck, NoCardJoinsTwoNumbers) {
     EXPECT_EQ(lines[34], "FR 0 -3 0 0  14 -0.5");
 
     // A boom of more than 10000 inches (160 to 2 MHz, fifteen elements).
-    const auto boom = deckLines(necDeck(calculatedDesign(1.8f, 2, 0.95f, 0.18f, 2, 15, 200), NecAnswers{}));
+    const auto boom = crlfLines(necDeck(calculatedDesign(1.8f, 2, 0.95f, 0.18f, 2, 15, 200), NecAnswers{}));
     EXPECT_EQ(boom[16], "GW 11 19 9665.753  -1001.567 0.000  9665.753 1001.567 0.000    0.599");
     EXPECT_EQ(boom[17], "GW 12 17 10386.881   -951.489 0.000 10386.881  951.489 0.000    0.569");
     EXPECT_EQ(boom[20], "GW 15 11 12341.049   -815.783 0.000 12341.049  815.783 0.000    0.488");
@@ -207,7 +175,7 @@ TEST(NecDeck, NoCardJoinsTwoNumbers) {
 TEST(NecDeck, ThinWireRadiusNeverShowsAsZero) {
     // Rear diameter 0.01 inch, TAU 0.8: from element 9 on the radius is
     // below 0.0005 inch.
-    const auto lines = deckLines(necDeck(calculatedDesign(14, 30, 0.8f, 0.1f, 0.01f, 12, 300), NecAnswers{}));
+    const auto lines = crlfLines(necDeck(calculatedDesign(14, 30, 0.8f, 0.1f, 0.01f, 12, 300), NecAnswers{}));
     EXPECT_EQ(lines[13], "GW 8 19  339.940    -45.104 0.000   339.940   45.104 0.000    0.001");
     EXPECT_EQ(lines[14], "GW 9 17  357.982    -36.083 0.000   357.982   36.083 0.000  8.388609858229756e-004");
     EXPECT_EQ(lines[17], "GW 12 11  393.199    -18.475 0.000   393.199   18.475 0.000  4.29496867582202e-004");
@@ -215,7 +183,7 @@ TEST(NecDeck, ThinWireRadiusNeverShowsAsZero) {
 
 TEST(NecExport, FileThatCannotBeWrittenIsReported) {
     TempDir dir;
-    Design d = fourElements();
+    Design d = fourElements(0.05f, 123);
     const auto run = runScreen(exportNec, d, "nofolder/DECK\nx\ny\nnnn14\n0.5\n33\n\n");
     EXPECT_FALSE(run.exhausted);
     EXPECT_EQ(rows(run, 13, 16), (std::vector<std::string>{
@@ -229,7 +197,7 @@ TEST(NecExport, FileThatCannotBeWrittenIsReported) {
 
 TEST(NecExport, RefusesADesignWhoseCountIsNotWhole) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     d.N = 11.5f;
     const auto run = runScreen(exportNec, d, "\n");
     EXPECT_FALSE(run.exhausted);

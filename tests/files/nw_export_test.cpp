@@ -5,8 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "files/ao_fixture.h"
 #include "files/screens.h"
+#include "support/designs.h"
+#include "support/readback.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -116,12 +117,6 @@ const std::vector<std::string> kNwSweptPlain = {
     "Wire  7 center to wire  10 center  z= 112.5",
 };
 
-Design nwArray() {
-    Design d = fourElements();
-    d.DIA = 1.25f;
-    return d;
-}
-
 TEST(NwExport, WritesTheWholeModelOfTheFourElementArray) {
     struct Case {
         const char* name;
@@ -137,21 +132,23 @@ TEST(NwExport, WritesTheWholeModelOfTheFourElementArray) {
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        Design d = nwArray();
+        Design d = fourElements();
+        d.DIA = 1.25f;
         const auto run = runScreen(exportNw, d, c.script);
         EXPECT_FALSE(run.exhausted);
         const std::string bytes = readFile("NW.ANT");
         EXPECT_EQ(crlfLines(bytes).size(), c.lines->size());
-        EXPECT_EQ(bytes, joinCrlf(*c.lines));
+        EXPECT_EQ(bytes, crlf(*c.lines));
     }
 }
 
 TEST(NwExport, AsksItsQuestionsInOrder) {
     TempDir dir;
-    Design d = nwArray();
+    Design d = fourElements();
+    d.DIA = 1.25f;
     const auto run = runScreen(exportNw, d, "NW\nNW model\n14.2\ny\n30\nY\n20\n");
     EXPECT_TRUE(run.exhausted);  // waiting at the closing prompt
-    EXPECT_EQ(firstRows(run, 14),
+    EXPECT_EQ(rows(run, 1, 14),
               (std::vector<std::string>{
                   "Saving Design as 'NEC for Wires' input file.",
                   "",
@@ -179,7 +176,8 @@ TEST(NwExport, OnlyYOrLowerYSweepsTheElements) {
              {"Y", true}, {"y", true}, {"yes", false}, {"N", false}, {"", false}, {" Y", true}}) {
         SCOPED_TRACE("answer '" + c.answer + "'");
         TempDir dir;
-        Design d = nwArray();
+        Design d = fourElements();
+        d.DIA = 1.25f;
         const std::string angle = c.swept ? "10\n" : "";
         const auto run = runScreen(exportNw, d, "S\nd\n14\n" + c.answer + "\n" + angle + "N\n\n");
         EXPECT_FALSE(run.exhausted);
@@ -193,7 +191,8 @@ TEST(NwExport, OnlyYOrLowerYSweepsTheElements) {
 // its single-precision position with 16 digits.
 TEST(NwExport, ZeroSweepStillWritesThreeWiresWithTipsOnTheElementLine) {
     TempDir dir;
-    Design d = nwArray();
+    Design d = fourElements();
+    d.DIA = 1.25f;
     runScreen(exportNw, d, "Z\nd\n14\nY\n0\nN\n\n");
     const auto lines = crlfLines(readFile("Z.ANT"));
     ASSERT_EQ(lines.size(), 25u);

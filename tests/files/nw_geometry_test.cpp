@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "files/ao_fixture.h"
 #include "files/screens.h"
+#include "support/designs.h"
+#include "support/readback.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -146,7 +147,8 @@ TEST(NwGeometry, ElementsAndLinesJoinCentreToCentre) {
     for (int N : {11, 10}) {
         for (const Case& c : std::vector<Case>{
                  {false, 0, false}, {false, 0, true}, {true, 22.5, false}, {true, 40, true}}) {
-            Design d = N == 11 ? workedDesign() : calculatedDesign(10, 300, 0.88f, 0.15f, 0.75f);
+            Design d = N == 11 ? workedCalculated(97.5f)
+                               : calculated(enteredArray(10, 0.88f, 0.15f, 300, 0.75f), 112.5f);
             d.DIA = 0.5f;  // unlike DIAR, to tell the two apart
             SCOPED_TRACE("N=" + std::to_string(N) + (c.swept ? " swept" : "") +
                          (c.terminated ? " terminated" : ""));

@@ -7,7 +7,7 @@
 
 #include "files/paramfile.h"
 #include "files/screens.h"
-#include "fixture.h"
+#include "support/designs.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -42,7 +42,7 @@ void expectSevenDigits(float expected, float actual, const char* what) {
 }
 
 TEST(ParameterLine, WorkedDesignInBothFormats) {
-    const Design d = workedDesign();
+    const Design d = workedCalculated(274);
     EXPECT_EQ(parameterLine(d, false), " 14 30 0.9 0.16 896.5281 11 137.6476 430.1486 1");
     EXPECT_EQ(parameterLine(d, true), " 14 30 0.9 0.16 896.5281 11 137.6476 430.1486 1 0.3486784 1 274");
 }
@@ -88,7 +88,7 @@ TEST(ParameterReader, ReadingRules) {
 
 TEST(SaveParameters, ShortFileScreenAndBytes) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     const auto run = runScreen(saveMenu, d, "LTEST\n\n");
     EXPECT_FALSE(run.exhausted);
     EXPECT_EQ(rows(run, 1, 8), (std::vector<std::string>{
@@ -108,7 +108,7 @@ TEST(SaveParameters, ShortFileScreenAndBytes) {
 
 TEST(SaveParameters, FullFormatStaysSetForTheRun) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     const auto run = runScreen(saveMenu, d, "dFULL\n\n");
     EXPECT_EQ(run.rows[4],
               "F1,FH,TAU,SIGMA,BL,N,D(1),L(1),DIA,DIAF,DIAR, and ZCHAR saved to:   FULL.LPD");
@@ -135,7 +135,7 @@ TEST(SaveParameters, NameIsTakenAsTypedPlusUpperCaseExtension) {
         {"part,ignored", "part.LPA"},  // the text reader stops at a comma
     };
     for (const Case& c : cases) {
-        Design d = workedDesign();
+        Design d = workedCalculated(274);
         runScreen(saveMenu, d, "L" + c.typed + "\n\n");
         EXPECT_TRUE(fs::is_regular_file(c.file)) << c.typed;
     }
@@ -143,7 +143,7 @@ TEST(SaveParameters, NameIsTakenAsTypedPlusUpperCaseExtension) {
 
 TEST(SaveParameters, SavingTwiceKeepsOnlyTheSecondAndNoTemporaryFiles) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     runScreen(saveMenu, d, "LSAME\n\n");
     d.F1 = 7;
     runScreen(saveMenu, d, "LSAME\n\n");
@@ -153,7 +153,7 @@ TEST(SaveParameters, SavingTwiceKeepsOnlyTheSecondAndNoTemporaryFiles) {
 
 TEST(Recall, FullFileRoundTrip) {
     TempDir dir;
-    Design saved = workedDesign();
+    Design saved = workedCalculated(274);
     runScreen(saveMenu, saved, "DTRIP\n\n");
     Design d;
     // Stop at the prompt before the review screen, then let it hand over.
@@ -195,10 +195,10 @@ TEST(Recall, FullFileRoundTrip) {
 
 TEST(Recall, ShortFileRoundTripSetsBothDiametersFromDia) {
     TempDir dir;
-    Design saved = workedDesign();
+    Design saved = workedCalculated(274);
     saved.DIA = 0.75f;
     runScreen(saveMenu, saved, "LSHORT\n\n");
-    Design d = workedDesign();  // calculated, feeder 274 ohms, other diameters
+    Design d = workedCalculated(274);  // calculated, feeder 274 ohms, other diameters
     d.DIAF = 5;
     d.ZCHAR = 123;
     d.L[2] = 99;
@@ -220,13 +220,13 @@ TEST(Recall, ShortFileReadAsFullAndFullFileReadAsShort) {
     TempDir dir;
     writeText("SHORT.LPD", " 14 30 0.9 0.16 896.5281 11 137.6476 430.1486 1\r\n");
     writeText("FULL.LPA", " 14 30 0.9 0.16 896.5281 11 137.6476 430.1486 2 0.25 3 274\r\n");
-    Design a = workedDesign();
+    Design a = workedCalculated(274);
     runScreen(recallMenu, a, "DSHORT\n\n");
     EXPECT_EQ(a.DIA, 1);
     EXPECT_EQ(a.DIAF, 0);
     EXPECT_EQ(a.DIAR, 0);
     EXPECT_EQ(a.ZCHAR, 0);
-    Design b = workedDesign();
+    Design b = workedCalculated(274);
     runScreen(recallMenu, b, "LFULL\n\n");
     EXPECT_EQ(b.DIA, 2);
     EXPECT_EQ(b.DIAF, 2);
@@ -329,7 +329,7 @@ TEST(Recall, FileThatCannotBeOpenedLeavesTheDesignAlone) {
                              "", "PRESS ENTER TO CONTINUE:"}},
     };
     for (const Case& c : cases) {
-        const Design before = workedDesign();
+        const Design before = workedCalculated(274);
         Design d = before;
         const auto run = runScreen(recallMenu, d, c.keys + "\n");
         EXPECT_FALSE(run.exhausted) << c.keys;
@@ -341,7 +341,7 @@ TEST(Recall, FileThatCannotBeOpenedLeavesTheDesignAlone) {
 TEST(Recall, FileWithFewerValuesReadsTheRestAsZero) {
     TempDir dir;
     writeText("FEW.LPD", " 14 30 0.9\r\n");
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     runScreen(recallMenu, d, "DFEW\n\n");
     EXPECT_EQ(d.TAU, 0.9f);
     EXPECT_EQ(d.SIGMA, 0);

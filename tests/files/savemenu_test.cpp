@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "files/screens.h"
-#include "fixture.h"
+#include "support/designs.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -20,7 +20,7 @@ std::size_t filesIn(const fs::path& dir) {
 
 TEST(SaveMenu, RefusesAnUncalculatedDesign) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     d.CALCULATED = 0;
     const auto run = runScreen(saveMenu, d, "\nL");
     EXPECT_EQ(rows(run, 1, 4), (std::vector<std::string>{
@@ -35,7 +35,7 @@ TEST(SaveMenu, RefusesAnUncalculatedDesign) {
 
 TEST(SaveMenu, MenuWaitsThroughOtherKeys) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     const auto run = runScreen(saveMenu, d, "X5{UP}{F1}\n ");
     EXPECT_TRUE(run.exhausted);
     EXPECT_EQ(rows(run, 1, 12), (std::vector<std::string>{
@@ -59,7 +59,7 @@ TEST(SaveMenu, KeepsTheKeyThatChoseTheWriter) {
     // The AO export tells AO (A) from NEC4WIN95 (4 or $) by the kept key.
     for (const std::string key : {"A", "a", "4", "$", "W", "w", "M", "m"}) {
         TempDir dir;
-        Design d = workedDesign();
+        Design d = workedCalculated(274);
         runScreen(saveMenu, d, key);
         EXPECT_EQ(d.SAVEKEY, key);
         EXPECT_FALSE(d.FULLFORMAT) << key;
@@ -78,7 +78,7 @@ TEST(SaveMenu, FileThatCannotBeWrittenIsReported) {
         {"plain/TEST", " Could not write plain/TEST.LPA: Not a directory"},
     };
     for (const Case& c : cases) {
-        Design d = workedDesign();
+        Design d = workedCalculated(274);
         const auto run = runScreen(saveMenu, d, "L" + c.typed + "\n\n");
         EXPECT_FALSE(run.exhausted);
         EXPECT_EQ(rows(run, 4, 7), (std::vector<std::string>{"", c.line, "", "PRESS ENTER TO CONTINUE:"}));
@@ -90,7 +90,7 @@ TEST(SaveMenu, ReadOnlyPlaceIsReported) {
     // Tests may run as root, which ignores permission bits; /sys refuses new
     // files to root as well.
     TempDir dir;
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     const auto run = runScreen(saveMenu, d, "L/sys/TORVA\n\n");
     const std::string prefix = " Could not write /sys/TORVA.LPA: ";
     ASSERT_EQ(run.rows[4].substr(0, prefix.size()), prefix);
@@ -105,7 +105,7 @@ TEST(SaveMenu, FailedReplaceLeavesThePreviousEntryWhole) {
     TempDir dir;
     fs::create_directory("OLD.LPD");
     std::ofstream("OLD.LPD/inside") << "kept";
-    Design d = workedDesign();
+    Design d = workedCalculated(274);
     const auto run = runScreen(saveMenu, d, "DOLD\n\n");
     EXPECT_EQ(run.rows[4], " Could not write OLD.LPD: Is a directory");
     EXPECT_EQ(readFile("OLD.LPD/inside"), "kept");

@@ -4,8 +4,8 @@
 #include <utility>
 #include <vector>
 
-#include "report/report_fixtures.h"
 #include "report/screens.h"
+#include "support/designs.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -27,32 +27,12 @@ const std::vector<Element> kWorkedAtEntry = {
     {297, 343, 172}, {299, 341, 183}, {301, 339, 193},
 };
 
-// A 4-element design of the same shape for 40 MHz, small enough to stay in
-// the window after three magnifications: elements 2 x L(n) pixels long.
-Design smallDesign() {
-    Design d = workedDesign();
-    d.N = 4;
-    d.F1 = 40;
-    d.L[1] = 6022.08f / 40;
-    d.D[1] = float(double(d.L[1]) * d.SIGMA * 2);
-    // The viewer draws what the calculation (or a report) left in the record.
-    for (int i = 2; i <= 3; ++i) d.D[i] = d.D[i - 1] * d.TAU;
-    for (int i = 1; i <= 3; ++i) d.CS[i] = d.D[i] + d.CS[i - 1];
-    for (int i = 2; i <= 4; ++i) d.L[i] = d.TAU * d.L[i - 1];
-    return d;
-}
+// A 4-element array of the same shape cut for 40 MHz, small enough to stay
+// in the window after three magnifications: elements 2 x L(n) pixels long.
 const std::vector<Element> kSmallAtEntry = {
     {301, 339, 25}, {303, 337, 34}, {305, 335, 42}, {306, 334, 49}};
 const std::vector<Element> kSmallMagnifiedThrice = {
     {169, 471, 25}, {185, 455, 97}, {198, 442, 162}, {210, 430, 221}};
-
-Design calculatedWorkedDesign() {
-    Design d = workedDesign();
-    for (int i = 2; i <= 10; ++i) d.D[i] = d.D[i - 1] * d.TAU;
-    for (int i = 1; i <= 10; ++i) d.CS[i] = d.D[i] + d.CS[i - 1];
-    for (int i = 2; i <= 11; ++i) d.L[i] = d.TAU * d.L[i - 1];
-    return d;
-}
 
 // A screen row with texts placed at the given columns, trailing blanks removed.
 std::string row(std::vector<std::pair<int, std::string>> pieces) {
@@ -82,7 +62,7 @@ void expectPlan(const Framebuffer& picture, const std::vector<Element>& elements
 }
 
 TEST(LayoutViewer, RefusesADesignThatIsNotCalculated) {
-    Design d = workedDesign();
+    Design d = workedCalculated(73);
     d.CALCULATED = 0;
     auto run = runScreen(layoutViewer, d, "\n");
     EXPECT_FALSE(run.exhausted);
@@ -92,7 +72,7 @@ TEST(LayoutViewer, RefusesADesignThatIsNotCalculated) {
 }
 
 TEST(LayoutViewer, DrawsTheWorkedDesignWithItsTextBlock) {
-    Design d = calculatedWorkedDesign();
+    Design d = workedCalculated(73);
     auto run = runScreen(layoutViewer, d, "xNok\n");
     EXPECT_FALSE(run.exhausted);
     expectPlan(run.picture, kWorkedAtEntry);
@@ -105,7 +85,7 @@ TEST(LayoutViewer, DrawsTheWorkedDesignWithItsTextBlock) {
 }
 
 TEST(LayoutViewer, ThreeMagnificationsDrawElementsTwiceTheirLength) {
-    Design d = smallDesign();
+    Design d = calculated(enteredArray(4, 0.9f, 0.16f, longestElement(40, 1), 1), 73);
     auto atEntry = runScreen(layoutViewer, d, "n\n");
     expectPlan(atEntry.picture, kSmallAtEntry);
     auto magnified = runScreen(layoutViewer, d, "yyYn\n");
@@ -114,7 +94,7 @@ TEST(LayoutViewer, ThreeMagnificationsDrawElementsTwiceTheirLength) {
 }
 
 TEST(LayoutViewer, TwoHundredMagnificationsEndNormally) {
-    Design d = calculatedWorkedDesign();
+    Design d = workedCalculated(73);
     auto run = runScreen(layoutViewer, d, std::string(200, 'Y') + "N\n");
     EXPECT_FALSE(run.exhausted);
     EXPECT_EQ(run.rows[19].substr(59), "Magnify? (Y/N)");

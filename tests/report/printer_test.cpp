@@ -18,8 +18,9 @@
 #include <vector>
 
 #include "console/printer.h"
-#include "report/report_fixtures.h"
+#include "report/report_lines.h"
 #include "report/screens.h"
+#include "support/designs.h"
 #include "support/process.h"
 #include "support/scenario.h"
 
@@ -174,7 +175,7 @@ TEST(DesignReportOnPrinter, WorkedDesignPrintsAsOnePage) {
     expectUsableQueue();
     const std::string title = "LPDA design report";
     const int previous = newestJob(title).id;
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedCalculated(73));
     d.CALCULATED = 0;
     auto run = runScreen(printViewMenu, d, "D\n");
     EXPECT_FALSE(run.exhausted);
@@ -283,7 +284,7 @@ std::pair<std::string, std::string> lineBelowMenu(const ScreenRun& run) {
 // Runs the report to the default printer and checks the one failure line it
 // shows in place of the confirmation.
 void expectPrinterFailure(const std::string& expectedReason, bool exact) {
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedCalculated(73));
     d.CALCULATED = 0;
     const auto start = Clock::now();
     auto run = runScreen(printViewMenu, d, "d\n");

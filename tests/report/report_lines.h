@@ -1,36 +1,12 @@
 #pragma once
-// The worked 14-30 MHz design and its report, shared by the report tests.
+// The report of the worked design (calculated for a 73-ohm feeder, the
+// feedline utility never run), line by line, shared by the report tests.
 #include <string>
 #include <vector>
 
-#include "model/design.h"
+#include "support/readback.h"
 
 namespace torva::testing {
-// Each test folder's fixtures live in a namespace of their own, so that
-// same-named helpers of two folders never meet in the one test binary.
-inline namespace report_fixture {
-
-// F1 14, FH 30, rear diameter 1 inch, TAU 0.90, SIGMA 0.16: 11 elements,
-// entered and calculated with a feeder of 73 ohms; the feedline utility was
-// never run. Only D(1) and L(1) are filled: the report works out the rest.
-inline Design workedDesign(bool metric = false) {
-    Design d;
-    d.F1 = 14;
-    d.FH = 30;
-    d.FA = 1.3f * 30;
-    d.DIAR = d.DIA = 1;
-    d.TAU = 0.9f;
-    d.SIGMA = 0.16f;
-    d.N = 11;
-    d.L[1] = 6022.08f / 14;
-    d.D[1] = float(double(d.L[1]) * d.SIGMA * 2);
-    d.DIAF = 0.34867835f;
-    d.ZCHAR = 73;
-    d.ENTERED = 1;
-    d.CALCULATED = 1;
-    d.METRIC = metric ? "Y" : "n";
-    return d;
-}
 
 template <class... Parts>
 std::vector<std::string> joined(const Parts&... parts) {
@@ -123,12 +99,4 @@ inline std::vector<std::string> inchPrinterReport() {
                   mechanics, kFrequencies);
 }
 
-// Lines joined with CR LF, as the report file holds them.
-inline std::string crlf(const std::vector<std::string>& lines) {
-    std::string out;
-    for (const auto& line : lines) out += line + "\r\n";
-    return out;
-}
-
-}  // namespace report_fixture
 }  // namespace torva::testing

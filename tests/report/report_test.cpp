@@ -4,8 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "report/report_fixtures.h"
+#include "report/report_lines.h"
 #include "report/screens.h"
+#include "support/designs.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -68,7 +69,7 @@ TEST(PrintViewMenu, ReturnsToTheMainMenuOfTheProgram) {
 
 TEST(PrintViewMenu, ShowsFiveEntriesIgnoresOtherKeysAndReturnsOnM) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedCalculated(73));
     d.CALCULATED = 0;
     auto run = runScreen(printViewMenu, d, "xq1 {F1}{ESC}\nm");
     EXPECT_FALSE(run.exhausted);
@@ -79,7 +80,7 @@ TEST(PrintViewMenu, ShowsFiveEntriesIgnoresOtherKeysAndReturnsOnM) {
 }
 
 TEST(PrintViewMenu, KeyLLeadsToTheLayoutViewer) {
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedCalculated(73));
     d.CALCULATED = 0;
     auto run = runScreen(printViewMenu, d, "l\n");
     EXPECT_FALSE(run.exhausted);
@@ -91,7 +92,7 @@ TEST(PrintViewMenu, RefusesAnElementCountThatIsNotWholeOrTooLarge) {
         for (const char* key : {"P", "D", "V"}) {
             SCOPED_TRACE(std::string(key) + " N=" + std::to_string(count));
             TempDir dir;
-            Design d = workedDesign();
+            Design d = firstElementOnly(workedCalculated(73));
             d.N = count;
             d.CALCULATED = 0;
             auto run = runScreen(printViewMenu, d, std::string(key) + "\n");
@@ -107,7 +108,7 @@ TEST(PrintViewMenu, RefusesAnElementCountThatIsNotWholeOrTooLarge) {
 
 TEST(DesignReport, WorkedDesignOnLpt1InInches) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedCalculated(73));
     d.CALCULATED = 0;
     auto run = runScreen(printViewMenu, d, "P\n");
     EXPECT_FALSE(run.exhausted);
@@ -132,7 +133,7 @@ TEST(DesignReport, WorkedDesignOnLpt1InInches) {
 
 TEST(DesignReport, Lpt1FormFeedFollowsOnlyTheFinalEnter) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedCalculated(73));
     auto run = runScreen(printViewMenu, d, "P");  // stops at the final prompt
     EXPECT_TRUE(run.exhausted);
     EXPECT_EQ(readFile("LPT1"), crlf(inchPortReport()));
@@ -142,7 +143,7 @@ TEST(DesignReport, Lpt1FormFeedFollowsOnlyTheFinalEnter) {
 
 TEST(DesignReport, WorkedDesignOnLpt1InMetresWithTheFeedline) {
     TempDir dir;
-    Design d = workedDesign(true);
+    Design d = firstElementOnly(workedCalculated(73, "Y"));
     d.FLDIA = 0.5f;
     d.FLSPC = 0.5954059362411499f;
     auto run = runScreen(printViewMenu, d, "p\n");
@@ -224,7 +225,7 @@ TEST(DesignReport, WorkedDesignOnTheScreenPausesTwiceThenEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.script);
-        Design d = workedDesign();
+        Design d = firstElementOnly(workedCalculated(73));
         d.CALCULATED = 0;
         auto run = runScreen(printViewMenu, d, c.script);
         EXPECT_EQ(run.exhausted, c.exhausted);
@@ -240,7 +241,7 @@ TEST(DesignReport, WorkedDesignOnTheScreenPausesTwiceThenEnds) {
 // and marks the design calculated, so that saving and viewing accept it.
 TEST(DesignReport, EnteredButNeverCalculatedDesign) {
     auto uncalculated = [] {
-        Design d = workedDesign();
+        Design d = firstElementOnly(workedCalculated(73));
         d.CALCULATED = 0;
         d.ZCHAR = 0;
         d.LDR = 512.5f;
@@ -314,7 +315,7 @@ TEST(DesignReport, ConditionalLines) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempDir dir;
-        Design d = workedDesign();
+        Design d = firstElementOnly(workedCalculated(73));
         c.change(d);
         runScreen(printViewMenu, d, "P\n");
         const std::string file = readFile("LPT1");
@@ -325,7 +326,7 @@ TEST(DesignReport, ConditionalLines) {
 // The estimate's limit messages go to the screen, never into the report.
 TEST(DesignReport, GainLimitMessageStaysOnTheScreen) {
     TempDir dir;
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedCalculated(73));
     d.SIGMA = 0.25f;
     d.GAIN = 7.5f;
     auto run = runScreen(printViewMenu, d, "P\n");
@@ -365,7 +366,7 @@ TEST(DesignReport, FromParameterEntryThroughTheMainMenu) {
 TEST(DesignReport, Lpt1ThatCannotBeWrittenIsReported) {
     TempDir dir;
     fs::create_directory("LPT1");  // the name is taken by a folder
-    Design d = workedDesign();
+    Design d = firstElementOnly(workedCalculated(73));
     d.CALCULATED = 0;
     auto run = runScreen(printViewMenu, d, "P\n");
     EXPECT_FALSE(run.exhausted);

@@ -1,0 +1,41 @@
+// Length conversions between the record's inches and the metres,
+// millimetres and feet the user types and reads. The program's metre is
+// 39.37 inches, so an inch is a little more than 25.4 mm.
+#include "model/units.h"
+
+#include <gtest/gtest.h>
+
+namespace torva {
+namespace {
+
+TEST(Units, ExactConversions) {
+    struct Case {
+        const char* what;
+        float got, want;
+    };
+    const Case cases[] = {
+        {"39.37 inches are a metre", inchesToMetres(39.37f), 1.0f},
+        {"a metre is 39.37 inches", metresToInches(1), 39.37f},
+        {"39.37 inches are 1000 mm", inchesToMillimetres(39.37f), 1000.0f},
+        {"1000 mm are 39.37 inches", millimetresToInches(1000), 39.37f},
+        {"12 inches are a foot", inchesToFeet(12), 1.0f},
+        {"74.5 feet are 894 inches", feetToInches(74.5f), 894.0f},
+        {"nothing is nothing", inchesToMetres(0), 0.0f},
+        // A half-inch tube typed as 12.7 mm, divided by 1000 before it is
+        // scaled: the feedline utility keeps exactly this.
+        {"12.7 mm", millimetresToInches(12.7f), 0.499998987f},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.got, c.want) << c.what;
+}
+
+TEST(Units, WorkedDesignLengthsAsTheScreensShowThem) {
+    // Boom 896.528 inches: 22.772 m and 74.7 feet; D(1) 137.648 inches is
+    // 3.496 m; the 1-inch rear element 25.4 mm.
+    EXPECT_NEAR(inchesToMetres(896.52808f), 22.772, 0.0005);
+    EXPECT_NEAR(inchesToFeet(896.52808f), 74.71, 0.005);
+    EXPECT_NEAR(inchesToMetres(137.64755f), 3.496, 0.0005);
+    EXPECT_NEAR(inchesToMillimetres(1), 25.4, 0.0001);
+}
+
+}  // namespace
+}  // namespace torva
