@@ -68,18 +68,18 @@ TEST(GainTable, OutsideTheSigmaRange) {
     // Below 0.03 (or not a number) both figures are 0; above 0.20 the
     // front-to-back still follows TAU and the gain stays at the last one.
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    struct Case {
+    struct RangeCase {
         float sigma;
         SigmaRange range;
         float GAIN, FB;
     };
-    const Case cases[] = {
+    const RangeCase cases[] = {
         {0.0299999f, SigmaRange::Below, 0, 0}, {0, SigmaRange::Below, 0, 0},
         {-1, SigmaRange::Below, 0, 0},          {nan, SigmaRange::Below, 0, 0},
         {0.03f, SigmaRange::Inside, 6.5f, 16},  {0.20f, SigmaRange::Inside, 7.5f, 16},
         {0.2000001f, SigmaRange::Above, 4.25f, 16},
     };
-    for (const Case& c : cases) {
+    for (const RangeCase& c : cases) {
         SCOPED_TRACE(c.sigma);
         const GainEstimate e = estimateGain(0.87f, c.sigma, 4.25f);
         EXPECT_EQ(e.sigma, c.range);
