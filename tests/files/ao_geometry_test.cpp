@@ -95,8 +95,8 @@ void checkTwoTubeModel(const Model& m, const Design& d, const Answers& a, double
         expectNear(start(m.wires[3]), {x, 0, zL}, "lower tube extension");
         expectNear(end(m.wires[3]), {0, 0, zL}, "lower tube extension");
         for (int k = 0; k < 4; ++k) EXPECT_EQ(m.wires[k].segments, 1);
-        EXPECT_FLOAT_EQ(m.wires[0].diameter, d.DIA);
-        EXPECT_FLOAT_EQ(m.wires[2].diameter, a.FEEDDIA);
+        EXPECT_FLOAT_EQ(float(m.wires[0].diameter), d.DIA);
+        EXPECT_FLOAT_EQ(float(m.wires[2].diameter), a.FEEDDIA);
         i = 4;
     }
     // Where each element meets each tube: the inner ends of its halves.
@@ -122,8 +122,8 @@ void checkTwoTubeModel(const Model& m, const Design& d, const Answers& a, double
         expectNear(end(minus), {x, 0, minusTube}, what + " minus inner end");
         expectNear(start(plus), {x, 0, plusTube}, what + " plus inner end");
         expectNear(end(plus), {x, half, plusTube}, what + " plus tip");
-        EXPECT_FLOAT_EQ(minus.diameter, d.DIA);
-        EXPECT_FLOAT_EQ(plus.diameter, d.DIA);
+        EXPECT_FLOAT_EQ(float(minus.diameter), d.DIA);
+        EXPECT_FLOAT_EQ(float(plus.diameter), d.DIA);
         const bool minusHigh = std::abs(minusTube - zU) < 1e-6;
         onUpper[n] = minusHigh ? end(minus) : start(plus);
         onLower[n] = minusHigh ? start(plus) : end(minus);
@@ -135,15 +135,15 @@ void checkTwoTubeModel(const Model& m, const Design& d, const Answers& a, double
         expectNear(end(m.wires[i]), onUpper[n + 1], what + " upper");
         expectNear(start(m.wires[i + 1]), onLower[n], what + " lower");
         expectNear(end(m.wires[i + 1]), onLower[n + 1], what + " lower");
-        EXPECT_FLOAT_EQ(m.wires[i].diameter, a.FEEDDIA);
-        EXPECT_FLOAT_EQ(m.wires[i + 1].diameter, a.FEEDDIA);
+        EXPECT_FLOAT_EQ(float(m.wires[i].diameter), a.FEEDDIA);
+        EXPECT_FLOAT_EQ(float(m.wires[i + 1].diameter), a.FEEDDIA);
     }
     // The feed wire runs from the upper tube down to the lower one at the
     // front element, and is the last wire.
     ASSERT_EQ(i, W - 1);
     expectNear(start(m.wires[i]), onUpper[N], "feed wire");
     expectNear(end(m.wires[i]), onLower[N], "feed wire");
-    EXPECT_FLOAT_EQ(m.wires[i].diameter, a.FEEDDIA);
+    EXPECT_FLOAT_EQ(float(m.wires[i].diameter), a.FEEDDIA);
 }
 
 std::string script(bool necWin, const Answers& a) {

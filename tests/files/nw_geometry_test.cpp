@@ -106,15 +106,13 @@ void checkNwModel(const NwModel& m, const Design& d, bool swept, double sweepDeg
             EXPECT_NEAR(std::hypot(arm.x2 - x, arm.y2), L / 2, 1e-5 * L) << what;
             EXPECT_NEAR(arm.x2 - x, L / 2 * std::sin(a), 1e-4 * L) << what << " not forward";
             EXPECT_NEAR(arm.y2, tipY, 1e-5 * L) << what;
-            EXPECT_FLOAT_EQ(arm.diameter, d.DIA);
+            EXPECT_FLOAT_EQ(float(arm.diameter), d.DIA);
         }
     }
     // Diameters: swept wires DIA, unswept elements DIAR scaled by TAU.
-    float EDIA = d.DIAR;
-    for (int n = 1; n <= N; ++n) {
-        if (n > 1) EDIA *= d.TAU;
-        EXPECT_FLOAT_EQ(m.wires[centre[n] - 1].diameter, swept ? d.DIA : EDIA);
-    }
+    const ElementDiameters EDIA = elementDiameters(d);
+    for (int n = 1; n <= N; ++n)
+        EXPECT_FLOAT_EQ(float(m.wires[centre[n] - 1].diameter), swept ? d.DIA : EDIA[size_t(n)]);
     EXPECT_EQ(m.sourceWire, centre[N]);
 
     // The lines: termination to rear element, then element to element.
