@@ -30,6 +30,16 @@ using namespace std::chrono_literals;
 using testing::Child;
 using testing::runCommand;
 
+// Asks `ready` every 50 ms until it holds or the deadline has passed.
+template <class Ready>
+bool pollUntil(Ready ready, std::chrono::milliseconds deadline = 30s) {
+    for (auto end = std::chrono::steady_clock::now() + deadline;;) {
+        if (ready()) return true;
+        if (std::chrono::steady_clock::now() >= end) return false;
+        std::this_thread::sleep_for(50ms);
+    }
+}
+
 // A private X server on a display number of its own choosing.
 class Xvfb {
 public:
@@ -50,13 +60,8 @@ public:
         while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
         if (number.empty()) return;
         // The server is ready when a client can open the display.
-        for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
-            if (runCommand({"xdpyinfo", "-display", ":" + number}, {}, 10s).first == 0) {
-                display_ = ":" + number;
-                return;
-            }
-            std::this_thread::sleep_for(20ms);
-        }
+        if (pollUntil([&] { return runCommand({"xdpyinfo", "-display", ":" + number}, {}, 10s).first == 0; }, 20s))
+            display_ = ":" + number;
     }
     ~Xvfb() { testing::killChild(child_.pid); }
     const std::string& display() const { return display_; }
@@ -125,11 +130,10 @@ public:
         if (x_.display().empty()) return;
         torva_ = testing::spawnChild({TORVA_WINDOW_EXE}, {"DISPLAY=" + x_.display(), "ASAN_OPTIONS=detect_leaks=0"});
         if (torva_.pid <= 0) return;
-        for (auto end = std::chrono::steady_clock::now() + 30s; window_.empty() && std::chrono::steady_clock::now() < end;) {
-            std::istringstream ids(xdo({"search", "--name", "^torva$"}));
-            ids >> window_;
-            if (window_.empty()) std::this_thread::sleep_for(50ms);
-        }
+        pollUntil([&] {
+            std::istringstream(xdo({"search", "--name", "^torva$"})) >> window_;
+            return !window_.empty();
+        });
         if (!window_.empty()) xdo({"windowfocus", "--sync", window_});
     }
     ~WindowRun() { testing::killChild(torva_.pid); }
@@ -144,12 +148,19 @@ public:
     }
     // Polls the window's picture until it equals the PPM, or the deadline.
     bool shows(const std::string& ppm) const {
-        for (auto end = std::chrono::steady_clock::now() + 30s; std::chrono::steady_clock::now() < end;) {
+        return pollUntil([&] {
             runCommand({"import", "-window", window_, "-depth", "8", "window.ppm"}, {"DISPLAY=" + x_.display()}, 20s);
-            if (testing::readFile("window.ppm") == ppm) return true;
-            std::this_thread::sleep_for(50ms);
-        }
-        return false;
+            return testing::readFile("window.ppm") == ppm;
+        });
+    }
+    // Polls a command on the display until it prints `expected`; the last output.
+    std::string output(const std::vector<std::string>& argv, const std::string& expected) const {
+        std::string out;
+        pollUntil([&] {
+            out = runCommand(argv, {"DISPLAY=" + x_.display()}, 10s).second;
+            return out == expected;
+        }, 20s);
+        return out;
     }
     // Polls until the program has ended; its exit status.
     std::optional<int> exitStatus() {
@@ -164,26 +175,21 @@ private:
     std::string window_;
 };
 
-// Polls a command until its output equals `expected`; the last output.
-std::string pollOutput(const std::vector<std::string>& argv, const std::string& display, const std::string& expected) {
-    std::string out;
-    for (auto end = std::chrono::steady_clock::now() + 20s; std::chrono::steady_clock::now() < end;) {
-        out = runCommand(argv, {"DISPLAY=" + display}, 10s).second;
-        if (out == expected) break;
-        std::this_thread::sleep_for(50ms);
+// Each test has torva in its window at the main menu, in a fresh folder.
+class WindowAtMenu : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(torva.ready()) << "no window titled torva appeared";
+        torva.keys({"n", "n"});
+        ASSERT_TRUE(torva.shows(menu.ppm)) << "the window's picture differs from the headless picture";
     }
-    return out;
-}
-
-TEST(Window, ShowsWhatTheHeadlessRunnerDrawsAndQuitsWithStatusZero) {
     testing::TempDir dir;
     WindowRun torva;
-    ASSERT_TRUE(torva.ready()) << "no window titled torva appeared";
-    torva.keys({"n", "n"});
-    const Headless menu = headless("nn");
-    ASSERT_EQ(menu.ppm.size(), 15u + 640 * 480 * 3);
-    EXPECT_TRUE(torva.shows(menu.ppm)) << "the window's picture differs from the headless picture";
+    Headless menu = headless("nn");
+};
 
+TEST_F(WindowAtMenu, ShowsWhatTheHeadlessRunnerDrawsAndQuitsWithStatusZero) {
+    EXPECT_EQ(menu.ppm.size(), 15u + 640 * 480 * 3);
     torva.keys({"q", "e"});
     auto exitStatus = torva.exitStatus();
     ASSERT_TRUE(exitStatus.has_value()) << "torva did not end after Q E";
@@ -191,11 +197,8 @@ TEST(Window, ShowsWhatTheHeadlessRunnerDrawsAndQuitsWithStatusZero) {
 }
 
 // The close button asks over the screen; N puts it back, Y ends with 0.
-TEST(Window, CloseButtonAsksAndYesEndsWithStatusZero) {
-    testing::TempDir dir;
-    WindowRun torva;
-    ASSERT_TRUE(torva.ready()) << "no window titled torva appeared";
-    torva.keys({"n", "n", "d", "1"});
+TEST_F(WindowAtMenu, CloseButtonAsksAndYesEndsWithStatusZero) {
+    torva.keys({"d", "1"});
     const Headless typed = headless("nnd1");
     ASSERT_TRUE(torva.shows(typed.ppm));
 
@@ -214,36 +217,28 @@ TEST(Window, CloseButtonAsksAndYesEndsWithStatusZero) {
 
 // F12 saves the picture beside the program and says so in the title; the
 // copy keys put the text rows on the clipboard.
-TEST(Window, ScreenshotAndCopyOfTheScreen) {
-    testing::TempDir dir;
-    WindowRun torva;
-    ASSERT_TRUE(torva.ready()) << "no window titled torva appeared";
-    torva.keys({"n", "n"});
-    const Headless menu = headless("nn");
-    ASSERT_TRUE(torva.shows(menu.ppm));
-
+TEST_F(WindowAtMenu, ScreenshotAndCopyOfTheScreen) {
     torva.keys({"F12"});
     std::string shot;
-    for (auto end = std::chrono::steady_clock::now() + 20s; shot.empty() && std::chrono::steady_clock::now() < end;) {
+    pollUntil([&] {
         for (const auto& entry : std::filesystem::directory_iterator("."))
             if (entry.path().filename().string().starts_with("torva-")) shot = entry.path().filename().string();
-        if (shot.empty()) std::this_thread::sleep_for(50ms);
-    }
+        return !shot.empty();
+    });
     ASSERT_FALSE(shot.empty()) << "F12 wrote no screenshot";
-    EXPECT_EQ(pollOutput({"xdotool", "getwindowname", torva.window()}, torva.display(), "torva - saved " + shot + "\n"),
-              "torva - saved " + shot + "\n");
+    const std::vector<std::string> title = {"xdotool", "getwindowname", torva.window()};
+    EXPECT_EQ(torva.output(title, "torva - saved " + shot + "\n"), "torva - saved " + shot + "\n");
     EXPECT_TRUE(testing::pngPixels(testing::readFile(shot)) == testing::ppmPixels(menu.ppm));
     EXPECT_TRUE(torva.shows(menu.ppm)) << "F12 reached the screen";
 
     torva.keys({"ctrl+shift+c"});
     const std::vector<std::string> paste = {"xclip", "-o", "-selection", "clipboard"};
-    EXPECT_EQ(pollOutput(paste, torva.display(), menu.rows), menu.rows);
-    EXPECT_EQ(pollOutput({"xdotool", "getwindowname", torva.window()}, torva.display(), "torva - screen text copied\n"),
-              "torva - screen text copied\n");
+    EXPECT_EQ(torva.output(paste, menu.rows), menu.rows);
+    EXPECT_EQ(torva.output(title, "torva - screen text copied\n"), "torva - screen text copied\n");
 
     torva.keys({"q", "ctrl+Insert"});
     const Headless quitScreen = headless("nnq");
-    EXPECT_EQ(pollOutput(paste, torva.display(), quitScreen.rows), quitScreen.rows);
+    EXPECT_EQ(torva.output(paste, quitScreen.rows), quitScreen.rows);
     EXPECT_TRUE(torva.shows(quitScreen.ppm)) << "the copy keys reached the screen";
     torva.keys({"e"});
     EXPECT_EQ(torva.exitStatus(), std::optional<int>(0));
