@@ -69,6 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
         torva::runProgram(screen, design);
     } catch (const torva::KeysExhausted&) {
+    } catch (const torva::ClosedByUser&) {
     }
     if (++runs % 200 == 0) {
         std::error_code ec;

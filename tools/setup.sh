@@ -5,8 +5,9 @@ set -euo pipefail
 packages=(
   build-essential cmake pkg-config git file dpkg-dev
   libgtest-dev libbenchmark-dev
-  libsdl2-dev console-setup-linux libcups2-dev
-  xvfb xdotool imagemagick x11-utils
+  libsdl2-dev console-setup-linux libcups2-dev libpng-dev libx11-dev
+  xvfb xdotool imagemagick x11-utils xclip
+  lintian desktop-file-utils shared-mime-info man-db
   nec2c cups printer-driver-cups-pdf poppler-utils
   clang libclang-rt-14-dev time
 )

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "console/framebuffer.h"
 #include "console/keys.h"
 
@@ -16,6 +18,17 @@ public:
     // Shows the picture now if it changed (used while a screen is busy).
     virtual void present(const Framebuffer& picture) { (void)picture; }
     virtual void beep() {}
+    // Tells the user, outside the text screen, that something the window's own
+    // keys asked for is done or failed ("saved torva-20260101-120000.png");
+    // the window shows it in its title until the next key.
+    virtual void showNote(const std::string& note) { (void)note; }
+    // Puts text on the desktop's clipboard; false with a one-line reason
+    // when there is no clipboard to put it on.
+    virtual bool copyToClipboard(const std::string& text, std::string& reason) {
+        (void)text;
+        reason = "no clipboard";
+        return false;
+    }
     // Called on every screen operation (printing, drawing, key requests), so
     // a runner can bound how much a run may do; a screen that loops without
     // end shows up here.

@@ -41,6 +41,7 @@ bool SdlBackend::start(const std::string& title, std::string& error) {
         error = "no display: SDL found only an off-screen video driver";
         return false;
     }
+    title_ = title;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED,
                                kScreenWidth, kScreenHeight, SDL_WINDOW_RESIZABLE);
     if (!window_) {
@@ -94,7 +95,12 @@ void SdlBackend::present(const Framebuffer& picture) {
 
 namespace {
 
-Key specialKey(SDL_Keycode sym) {
+Key specialKey(SDL_Keycode sym, Uint16 mod) {
+    // Copy the screen's text: Ctrl+Shift+C, or Ctrl+Insert as in older
+    // programs (Ctrl+C alone stays an ordinary key press).
+    const bool ctrl = (mod & KMOD_CTRL) != 0;
+    if ((ctrl && (mod & KMOD_SHIFT) && sym == SDLK_c) || (ctrl && sym == SDLK_INSERT))
+        return extendedKey(keycode::kCopy);
     switch (sym) {
     case SDLK_RETURN: case SDLK_KP_ENTER: return Key(1, kEnter);
     case SDLK_BACKSPACE: return Key(1, kBackspace);
@@ -140,7 +146,11 @@ void SdlBackend::handle(const void* ev, KeyRing& ring, const Framebuffer& pictur
         pushText(e.text.text, ring);
         break;
     case SDL_KEYDOWN: {
-        Key k = specialKey(e.key.keysym.sym);
+        if (noteShown_) {
+            SDL_SetWindowTitle(window_, title_.c_str());
+            noteShown_ = false;
+        }
+        Key k = specialKey(e.key.keysym.sym, e.key.keysym.mod);
         if (!k.empty()) ring.push(k);
         break;
     }
@@ -165,6 +175,17 @@ void SdlBackend::collectKeys(KeyRing& ring, bool wait, const Framebuffer& pictur
         handle(&e, ring, picture);
         while (SDL_PollEvent(&e)) handle(&e, ring, picture);
     }
+}
+
+void SdlBackend::showNote(const std::string& note) {
+    SDL_SetWindowTitle(window_, (title_ + " - " + note).c_str());
+    noteShown_ = true;
+}
+
+bool SdlBackend::copyToClipboard(const std::string& text, std::string& reason) {
+    if (SDL_SetClipboardText(text.c_str()) == 0) return true;
+    reason = SDL_GetError();
+    return false;
 }
 
 void SdlBackend::beep() {

@@ -16,20 +16,20 @@ void ScreenChannel::endLine() { screen_.print("", true); }
 
 bool FileChannel::commit(std::string& reason) { return writeFileAtomically(name_, bytes_, reason); }
 
-bool writeFileAtomically(const std::string& name, std::string_view bytes, std::string& reason) {
-    // The temporary file lies in the target's own directory so that the
-    // rename stays on one file system and replaces the target in one step.
-    std::string temp = name + ".tmp-XXXXXX";
+namespace {
+
+// Writes `bytes` to a new temporary file beside `name` (so that the final
+// rename stays on one file system and replaces or creates the target in one
+// step), synced, with the usual permissions instead of mkstemp's 0600.
+// Returns 0 with the temporary file's name in `temp`, or the system's error.
+int writeTemporary(const std::string& name, std::string_view bytes, std::string& temp) {
+    temp = name + ".tmp-XXXXXX";
     int fd = mkstemp(temp.data());
-    if (fd < 0) {
-        reason = std::strerror(errno);
-        return false;
-    }
+    if (fd < 0) return errno;
     auto fail = [&](int err) {
-        reason = std::strerror(err);
         close(fd);
         unlink(temp.c_str());
-        return false;
+        return err;
     };
     size_t done = 0;
     while (done < bytes.size()) {
@@ -40,18 +40,47 @@ bool writeFileAtomically(const std::string& name, std::string_view bytes, std::s
         }
         done += size_t(n);
     }
-    // Files the user saves get the usual permissions, not mkstemp's 0600.
     mode_t mask = umask(0);
     umask(mask);
     fchmod(fd, 0666 & ~mask);
     if (fsync(fd) != 0) return fail(errno);
     if (close(fd) != 0) {
-        reason = std::strerror(errno);
+        const int err = errno;
         unlink(temp.c_str());
+        return err;
+    }
+    return 0;
+}
+
+}  // namespace
+
+bool writeFileAtomically(const std::string& name, std::string_view bytes, std::string& reason) {
+    std::string temp;
+    if (int err = writeTemporary(name, bytes, temp)) {
+        reason = std::strerror(err);
         return false;
     }
     if (std::rename(temp.c_str(), name.c_str()) != 0) {
         reason = std::strerror(errno);
+        unlink(temp.c_str());
+        return false;
+    }
+    return true;
+}
+
+bool writeNewFileAtomically(const std::string& name, std::string_view bytes, int& error) {
+    std::string temp;
+    if ((error = writeTemporary(name, bytes, temp)) != 0) return false;
+    int moved = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
+    if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system without the no-replace rename: look first, then
+        // rename (only another program racing for the same name could
+        // slip in between).
+        if (access(name.c_str(), F_OK) == 0) errno = EEXIST;
+        else moved = std::rename(temp.c_str(), name.c_str());
+    }
+    if (moved != 0) {
+        error = errno;
         unlink(temp.c_str());
         return false;
     }

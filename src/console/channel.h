@@ -51,6 +51,9 @@ private:
 
 // Writes `bytes` to `name` atomically (temporary file, then rename).
 bool writeFileAtomically(const std::string& name, std::string_view bytes, std::string& reason);
+// The same for a file that must not exist yet: an existing `name` is left
+// alone and `error` is EEXIST (else the system's error number on failure).
+bool writeNewFileAtomically(const std::string& name, std::string_view bytes, int& error);
 
 // The one line a writer shows in place of its confirmation when its file
 // could not be written.

@@ -6,7 +6,8 @@ namespace torva {
 
 // A key as the program sees it: one character for an ordinary key (shift
 // applied), two characters, the first of them '\0', for an extended key
-// (arrows, function keys, the window's close button), empty for "no key".
+// (arrows, function keys, the window's close button, the copy keys), empty
+// for "no key".
 using Key = std::string;
 
 // Second characters of the extended keys (PC keyboard scan codes).
@@ -22,6 +23,7 @@ inline constexpr char kF1 = 0x3B;  // F1..F10 follow on, F11 0x85, F12 0x86
 inline constexpr char kF11 = char(0x85);
 inline constexpr char kF12 = char(0x86);
 inline constexpr char kClose = 0x6B;  // the window's close button
+inline constexpr char kCopy = char(0x92);  // Ctrl+Insert (and Ctrl+Shift+C): copy the screen's text
 }  // namespace keycode
 
 inline Key extendedKey(char code) { return Key{'\0', code}; }

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <ctime>
+#include <vector>
 
 #include "console/font.h"
+#include "console/picture.h"
 #include "console/readers.h"
 
 namespace torva {
@@ -93,14 +96,71 @@ void Screen::print(std::string_view text, bool lineEnd) {
 
 Key Screen::pollKey() {
     backend_.step();
-    if (ring_.empty()) backend_.collectKeys(ring_, false, fb_);
-    return ring_.pop();
+    for (;;) {
+        if (ring_.empty()) backend_.collectKeys(ring_, false, fb_);
+        Key key = ring_.pop();
+        if (key.empty() || !takeWindowKey(key)) return key;
+    }
 }
 
 Key Screen::waitKey() {
     backend_.step();
-    while (ring_.empty()) backend_.collectKeys(ring_, true, fb_);
-    return ring_.pop();
+    for (;;) {
+        while (ring_.empty()) backend_.collectKeys(ring_, true, fb_);
+        Key key = ring_.pop();
+        if (!takeWindowKey(key)) return key;
+    }
+}
+
+bool Screen::takeWindowKey(const Key& key) {
+    if (key.size() != 2 || key[0] != '\0') return false;
+    switch (key[1]) {
+    case keycode::kClose: closeQuestion(); return true;
+    case keycode::kF12: saveScreenshot(); return true;
+    case keycode::kCopy: copyText(); return true;
+    default: return false;
+    }
+}
+
+// The question stands on the bottom row in reversed colours over whatever
+// is there; the row (text and pixels, an edit-position mark included) is
+// kept and put back, so the screen below carries on exactly where it was.
+void Screen::closeQuestion() {
+    static constexpr std::string_view kQuestion = "Quit TORVA? Anything not saved is lost. (Y/N)";
+    const auto keptText = grid_[kRows - 1];
+    const std::size_t rowStart = std::size_t(kRows - 1) * kCellHeight * kScreenWidth;
+    const std::vector<std::uint8_t> keptPixels(fb_.pixels.begin() + std::ptrdiff_t(rowStart), fb_.pixels.end());
+
+    std::swap(foreground_, background_);
+    for (int c = 1; c <= kColumns; ++c)
+        drawCell(kRows, c, c <= int(kQuestion.size()) ? static_cast<unsigned char>(kQuestion[c - 1]) : ' ');
+    std::swap(foreground_, background_);
+
+    for (;;) {
+        backend_.step();
+        while (ring_.empty()) backend_.collectKeys(ring_, true, fb_);
+        const Key key = ring_.pop();
+        if (key == "Y" || key == "y") throw ClosedByUser{};
+        if (key == "N" || key == "n" || key == Key(1, kEscape)) break;
+        // A screenshot or a copy of the question is allowed; another click
+        // of the close button, and every other key, is ignored.
+        if (key.size() == 2 && key[0] == '\0' && key[1] != keycode::kClose) takeWindowKey(key);
+    }
+    grid_[kRows - 1] = keptText;
+    std::copy(keptPixels.begin(), keptPixels.end(), fb_.pixels.begin() + std::ptrdiff_t(rowStart));
+    touch();
+}
+
+void Screen::saveScreenshot() {
+    std::string name, reason;
+    if (torva::saveScreenshot(fb_, std::time(nullptr), name, reason)) backend_.showNote("saved " + name);
+    else backend_.showNote("could not save " + name + ": " + reason);
+}
+
+void Screen::copyText() {
+    std::string reason;
+    if (backend_.copyToClipboard(text(), reason)) backend_.showNote("screen text copied");
+    else backend_.showNote("could not copy the screen text: " + reason);
 }
 
 char Screen::waitForOneOf(std::string_view keys) {
@@ -298,6 +358,24 @@ std::string Screen::rowText(int row) const {
     std::string s(r.begin(), r.end());
     s.erase(s.find_last_not_of(' ') + 1);
     return s;
+}
+
+std::string Screen::text() const {
+    std::string utf8;
+    for (int r = 1; r <= kRows; ++r) {
+        for (unsigned char c : rowText(r)) {
+            // The grid holds Latin-1; a control code has no character to paste.
+            if (c < 32 || (c >= 127 && c < 160)) c = ' ';
+            if (c < 0x80) {
+                utf8 += char(c);
+            } else {
+                utf8 += char(0xC0 | (c >> 6));
+                utf8 += char(0x80 | (c & 0x3F));
+            }
+        }
+        utf8 += '\n';
+    }
+    return utf8;
 }
 
 }  // namespace torva

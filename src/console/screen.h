@@ -27,8 +27,11 @@ public:
     // and drawings together; a line end on row 30 only marks a pending scroll.
     void print(std::string_view text, bool lineEnd = true);
 
-    // Keyboard.
-    Key pollKey();  // next waiting key or "" (never waits)
+    // Keyboard. The window's own keys never reach a screen: the close button
+    // asks on the bottom row whether to quit (see ClosedByUser), F12 saves a
+    // screenshot, the copy key puts the text rows on the clipboard; the
+    // screen then goes on waiting for its key.
+    Key pollKey();  // next waiting key or "" (never waits for a key of its own)
     Key waitKey();  // next key, blocking until one arrives (no spinning)
     // A menu's key loop: waits until one of the one-character keys listed
     // arrives; every other key, extended keys included, is taken and ignored.
@@ -57,12 +60,19 @@ public:
 
     // What is on the screen, for tests and the headless runner.
     std::string rowText(int row) const;  // trailing blanks removed
+    // The 30 rows as UTF-8, trailing blanks removed, each ended by a line
+    // feed: what the copy key puts on the clipboard.
+    std::string text() const;
     const Framebuffer& picture() const { return fb_; }
     int cursorRow() const { return row_; }
     int cursorColumn() const { return column_; }
     const std::string& inputBuffer() const { return buffer_; }
 
 private:
+    bool takeWindowKey(const Key& key);  // true when the key was the window's own
+    void closeQuestion();
+    void saveScreenshot();
+    void copyText();
     void putChar(unsigned char c);
     void newRow();           // cursor to column 1 of the next row, scrolling
     void scrollUp();
@@ -87,6 +97,10 @@ private:
     int editMarkRow_ = 0;  // cell under the line editor's edit-position mark (0: none)
     int editMarkColumn_ = 0;
 };
+
+// Thrown when the user answers Y to the close question: the program ends
+// there, with exit status 0, wherever it was.
+struct ClosedByUser {};
 
 // A typed answer that means yes: exactly Y or y.
 inline bool isYes(std::string_view answer) { return answer == "Y" || answer == "y"; }

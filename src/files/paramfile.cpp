@@ -1,11 +1,22 @@
 #include "files/paramfile.h"
 
+#include <cctype>
+
 #include "console/channel.h"
 #include "console/readers.h"
 #include "console/text.h"
 #include "files/screens.h"
 
 namespace torva {
+
+ParameterFileKind parameterFileKind(std::string_view name) {
+    if (name.size() < 4 || name[name.size() - 4] != '.') return ParameterFileKind::None;
+    std::string ending(name.substr(name.size() - 3));
+    for (char& c : ending) c = char(std::toupper(static_cast<unsigned char>(c)));
+    if (ending == "LPA") return ParameterFileKind::Short;
+    if (ending == "LPD") return ParameterFileKind::Full;
+    return ParameterFileKind::None;
+}
 
 std::string parameterLine(const Design& d, bool full) {
     const auto fields = parameterFields(d);

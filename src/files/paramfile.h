@@ -21,6 +21,11 @@ auto parameterFields(Record& d) {
                       &d.DIAF, &d.DIAR, &d.ZCHAR};
 }
 
+// Which of the two formats a file name stands for, by its extension in any
+// letter case (.LPA short, .LPD full); None for any other name.
+enum class ParameterFileKind { None, Short, Full };
+ParameterFileKind parameterFileKind(std::string_view name);
+
 // The one line of a parameter file, without its CR LF: every value in the
 // default format, each preceded by one blank (a negative value too, so that
 // the reader never sees two values joined by a minus sign).

@@ -1,5 +1,3 @@
-#include <algorithm>
-#include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -45,32 +43,34 @@ bool readFileStart(const std::string& name, std::string& bytes, std::string& rea
     return true;
 }
 
-bool endsWithIgnoringCase(const std::string& name, std::string_view ending) {
-    if (name.size() < ending.size()) return false;
-    return std::equal(ending.begin(), ending.end(), name.end() - std::ptrdiff_t(ending.size()),
-                      [](char a, char b) { return std::tolower((unsigned char)a) == std::tolower((unsigned char)b); });
-}
-
-// Lists the ordinary files of the working directory whose names end in
-// `ending` (any letter case), in the order the directory yields them; hidden
-// files and directories are left out. No match leaves one empty line.
-void listParameterFiles(Screen& s, std::string_view ending) {
+// Lists the ordinary files of the working directory of one kind (by their
+// extension in any letter case), in the order the directory yields them;
+// hidden files and directories are left out. No match leaves one empty line.
+void listParameterFiles(Screen& s, ParameterFileKind kind) {
     bool any = false;
     std::error_code ec;
     for (std::filesystem::directory_iterator it(".", ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
         std::error_code typeError;
         if (name.empty() || name[0] == '.' || !it->is_regular_file(typeError)) continue;
-        if (!endsWithIgnoringCase(name, ending)) continue;
+        if (parameterFileKind(name) != kind) continue;
         s.print(name);
         any = true;
     }
     if (!any) s.print("");
 }
 
+// The file could not be read: one line with its name and the system's
+// reason, then the closing pause.
+void reportUnreadable(Screen& s, const std::string& name, const std::string& reason) {
+    s.print(" Could not read " + name + ": " + reason);
+    s.print(" ");
+    s.continuePrompt();
+}
+
 void recallFile(Screen& s, Design& d, bool full) {
     s.clear();
-    listParameterFiles(s, full ? ".lpd" : ".lpa");
+    listParameterFiles(s, full ? ParameterFileKind::Full : ParameterFileKind::Short);
     s.print(full ? "No more LPD files found" : "No more LPA files found");
     s.print("");
     s.print(" ");
@@ -78,14 +78,24 @@ void recallFile(Screen& s, Design& d, bool full) {
     const std::string name = title + (full ? ".LPD" : ".LPA");
     s.print(name);
 
-    std::string bytes, reason;
-    if (!readFileStart(name, bytes, reason)) {
-        // Nothing was read, so the design in memory stays exactly as it was.
-        s.print(" Could not read " + name + ": " + reason);
-        s.print(" ");
-        s.continuePrompt();
+    std::string reason;
+    if (!recallParameterFile(d, name, title, full, reason)) {
+        reportUnreadable(s, name, reason);
         return;
     }
+    s.print("Finished recalling parameters.");
+    s.print("  ");
+    s.askText("PRESS 'ENTER' TO EDIT OR REVIEW PARAMETERS");
+    reviewParameters(s, d);
+}
+
+}  // namespace
+
+bool recallParameterFile(Design& d, const std::string& name, const std::string& title, bool full,
+                         std::string& reason) {
+    std::string bytes;
+    // Nothing read, nothing changed: the design in memory stays as it was.
+    if (!readFileStart(name, bytes, reason)) return false;
     const std::vector<float> v = readParameterValues(bytes, full ? kFullFileValues : kShortFileValues);
     d.TITLE = title;
     const auto fields = parameterFields(d);
@@ -100,13 +110,19 @@ void recallFile(Screen& s, Design& d, bool full) {
     // The recalled parameters have no element geometry yet.
     d.ENTERED = 1;
     d.CALCULATED = 0;
-    s.print("Finished recalling parameters.");
-    s.print("  ");
-    s.askText("PRESS 'ENTER' TO EDIT OR REVIEW PARAMETERS");
-    reviewParameters(s, d);
+    return true;
 }
 
-}  // namespace
+void recallAtStartUp(Screen& s, Design& d, const std::string& path) {
+    const bool full = parameterFileKind(path) == ParameterFileKind::Full;
+    // The title is the file's name as the file manager shows it, without
+    // its folder and extension.
+    const std::string title = std::filesystem::path(path).stem().string();
+    std::string reason;
+    if (recallParameterFile(d, path, title, full, reason)) return;
+    s.clear();
+    reportUnreadable(s, path, reason);
+}
 
 void recallMenu(Screen& s, Design& d) {
     s.clear();

@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+
 #include "console/screen.h"
 #include "model/design.h"
 
@@ -8,6 +10,19 @@ namespace torva {
 void saveMenu(Screen& screen, Design& design);
 // Main menu R: the recall menu for parameter files.
 void recallMenu(Screen& screen, Design& design);
+
+// Reads parameter file `name` into the design as a recall does: the values
+// of its format (full: twelve, short: nine, with DIAF and DIAR from DIA),
+// TITLE, the full-format flag for a full file, entered and not calculated.
+// False with the system's reason when the file cannot be read; the design is
+// then untouched.
+bool recallParameterFile(Design& design, const std::string& name, const std::string& title, bool full,
+                         std::string& reason);
+// The design file named on the command line (.LPD or .LPA in any letter
+// case, with or without a folder), recalled before the main menu's first
+// visit; one that cannot be read is reported in one line with the closing
+// pause, and the start-up design stays.
+void recallAtStartUp(Screen& screen, Design& design, const std::string& path);
 
 // Writers the save menu hands over to.
 void saveParameterFile(Screen& screen, Design& design);  // .LPA / .LPD

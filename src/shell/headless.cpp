@@ -6,12 +6,14 @@
 
 namespace torva {
 
-HeadlessRun runHeadless(std::string_view script) {
+HeadlessRun runHeadless(std::string_view script, const std::string& designFile) {
     ScriptBackend backend(script);
     Screen screen(backend);
     HeadlessRun run;
     try {
-        runProgram(screen, run.design);
+        runProgram(screen, run.design, designFile);
+        run.quit = true;
+    } catch (const ClosedByUser&) {
         run.quit = true;
     } catch (const KeysExhausted&) {
         run.quit = false;
@@ -20,14 +22,6 @@ HeadlessRun runHeadless(std::string_view script) {
     run.picture = screen.picture();
     run.beeps = backend.beeps();
     return run;
-}
-
-void writePpm(const Framebuffer& picture, std::ostream& out) {
-    out << "P6\n" << kScreenWidth << ' ' << kScreenHeight << "\n255\n";
-    for (std::uint8_t index : picture.pixels) {
-        const Rgb& c = kPalette[index & 15];
-        out.put(char(c.r)).put(char(c.g)).put(char(c.b));
-    }
 }
 
 }  // namespace torva

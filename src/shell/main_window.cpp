@@ -6,9 +6,14 @@
 
 #include "console/backend_sdl.h"
 #include "console/screen.h"
+#include "shell/command_line.h"
 #include "shell/program.h"
 
-int main(int, char** argv) {
+int main(int argc, char** argv) {
+    // --help and --version answer without a display.
+    const torva::CommandLine commandLine = torva::parseCommandLine(argc, argv, false);
+    if (auto status = torva::answerCommandLine(commandLine, false)) return *status;
+
     // The window's title is the program file's name without directory and
     // extension.
     std::string title = argv[0] ? argv[0] : "torva";
@@ -23,8 +28,12 @@ int main(int, char** argv) {
     }
     torva::Screen screen(backend);
     torva::Design design;
-    torva::runProgram(screen, design);
-    // The quit screen's E ends the program here. The process ends without
+    try {
+        torva::runProgram(screen, design, commandLine.designFile);
+    } catch (const torva::ClosedByUser&) {
+    }
+    // The quit screen's E, or Y to the close button's question, ends the
+    // program here. The process ends without
     // tearing the window down request by request: SDL wakes its event wait
     // through a second X connection, and a wake-up still in flight when the
     // window is destroyed comes back as a BadWindow error on that connection,

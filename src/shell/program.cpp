@@ -97,13 +97,14 @@ void metricQuestion(Screen& s, Design& d) {
     }
 }
 
-void runProgram(Screen& s, Design& d) {
+void runProgram(Screen& s, Design& d, const std::string& designFile) {
     d = Design{};
     s.open();
     s.setColours(15, 9);
     s.clear();
     d.TITLE = " Untitled Design ";
     openingScreen(s, d);
+    if (!designFile.empty()) recallAtStartUp(s, d, designFile);
     for (;;) {
         drawMenu(s);
         switch (s.waitForOneOf("DdEeRrSsCcPpHhQq")) {

@@ -1,12 +1,16 @@
 #pragma once
+#include <string>
+
 #include "console/screen.h"
 #include "model/design.h"
 
 namespace torva {
 
 // Runs the program from start-up to the quit screen's E: opening screen,
-// instructions question, metric question, main menu loop.
-void runProgram(Screen& screen, Design& design);
+// instructions question, metric question, main menu loop. A design file
+// named on the command line is recalled before the main menu's first visit.
+// A close confirmed with Y ends it early by throwing ClosedByUser.
+void runProgram(Screen& screen, Design& design, const std::string& designFile = {});
 
 // The instruction pages; they end in the metric question or the main menu
 // depending on how the opening question was answered.

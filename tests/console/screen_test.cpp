@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/backend_script.h"
 #include "console/screen.h"
+#include "support/scenario.h"
 
 namespace torva {
 namespace {
@@ -94,7 +97,7 @@ TEST(LineEditor, EditingKeys) {
         {"abc{ESC}de\n", "de"},
         {"ab{TAB}c\n", "ab      c"},
         {"{TAB}{TAB}x\n", "                x"},
-        {"abc{F1}{CLOSE}{UP}{DOWN}\n", "abc"},
+        {"abc{F1}{F11}{UP}{DOWN}\n", "abc"},
         {"{RIGHT}{LEFT}{BS}q\n", "q"},
         {"{LBRACE}x}\n", "{x}"},
     };
@@ -158,6 +161,119 @@ TEST(Keys, WaitingForAKeyTheScriptDoesNotHaveEndsTheRun) {
     EXPECT_EQ(f.screen.waitKey(), "x");
     EXPECT_EQ(f.screen.pollKey(), "");
     EXPECT_THROW(f.screen.waitKey(), KeysExhausted);
+}
+
+
+// The close button's question, over a prompt answered on the bottom row: the
+// row under the question (prompt, typed digits, edit-position mark) comes
+// back pixel for pixel, and the answer goes on being typed.
+struct BottomRowAnswer {
+    std::vector<std::string> rows;
+    Framebuffer picture;
+    std::string answer;
+    bool exhausted = false;
+};
+
+BottomRowAnswer answerOnTheBottomRow(const std::string& keys) {
+    Fixture f(keys);
+    for (int i = 1; i <= 29; ++i) f.screen.print("row " + std::to_string(i));
+    BottomRowAnswer out;
+    try {
+        f.screen.input("Enter Rear Element Diameter (inches):");
+        out.answer = f.screen.inputBuffer();
+    } catch (const KeysExhausted&) {
+        out.exhausted = true;
+    }
+    for (int r = 1; r <= kRows; ++r) out.rows.push_back(f.screen.rowText(r));
+    out.picture = f.screen.picture();
+    return out;
+}
+
+TEST(CloseQuestion, StandsOnTheBottomRowAndNoOrEscapePutsTheRowBack) {
+    const BottomRowAnswer typed = answerOnTheBottomRow("1.");
+    ASSERT_TRUE(typed.exhausted);
+    EXPECT_EQ(typed.rows[29], "Enter Rear Element Diameter (inches):1.");
+
+    const BottomRowAnswer asked = answerOnTheBottomRow("1.{CLOSE}");
+    EXPECT_EQ(asked.rows[29], "Quit TORVA? Anything not saved is lost. (Y/N)");
+    EXPECT_EQ(std::vector<std::string>(asked.rows.begin(), asked.rows.end() - 1),
+              std::vector<std::string>(typed.rows.begin(), typed.rows.end() - 1));
+
+    // Other keys, and the close button again, leave the question standing.
+    for (const char* answer : {"n", "N", "{ESC}", "x{F1}\n{CLOSE}n"}) {
+        const BottomRowAnswer back = answerOnTheBottomRow(std::string("1.{CLOSE}") + answer);
+        EXPECT_TRUE(back.exhausted) << answer;
+        EXPECT_EQ(back.rows, typed.rows) << answer;
+        EXPECT_TRUE(back.picture.pixels == typed.picture.pixels) << answer;
+        const BottomRowAnswer done = answerOnTheBottomRow(std::string("1.{CLOSE}") + answer + "5\n");
+        EXPECT_EQ(done.answer, "1.5") << answer;
+        EXPECT_TRUE(done.picture.pixels == answerOnTheBottomRow("1.5\n").picture.pixels) << answer;
+    }
+}
+
+TEST(CloseQuestion, YesEndsTheProgram) {
+    for (const char* answer : {"y", "Y", "q{F12}Y"}) {
+        testing::TempDir dir;  // F12 writes a screenshot
+        Fixture f(std::string("1.{CLOSE}") + answer + "5\n");
+        EXPECT_THROW(f.screen.input("?"), ClosedByUser) << answer;
+    }
+}
+
+// A backend with a desktop: it records the notes for the window's title
+// and the text put on the clipboard. Keys are given as a list, so that the
+// copy key, which no script names, can be among them.
+class DesktopBackend : public Backend {
+public:
+    explicit DesktopBackend(std::vector<Key> keys) : keys_(std::move(keys)) {}
+    void collectKeys(KeyRing& ring, bool wait, const Framebuffer&) override {
+        if (next_ < keys_.size()) ring.push(keys_[next_++]);
+        else if (wait) throw KeysExhausted{};
+    }
+    void showNote(const std::string& note) override { notes.push_back(note); }
+    bool copyToClipboard(const std::string& text, std::string&) override {
+        clipboard = text;
+        return true;
+    }
+    std::vector<std::string> notes;
+    std::string clipboard;
+
+private:
+    std::vector<Key> keys_;
+    std::size_t next_ = 0;
+};
+
+TEST(WindowKeys, ScreenshotAndCopyNeverReachAScreen) {
+    testing::TempDir dir;
+    const Key f12 = extendedKey(keycode::kF12), copy = extendedKey(keycode::kCopy);
+    DesktopBackend backend({f12, copy, Key(1, 'a'), copy, f12});
+    Screen screen(backend);
+    screen.setColours(15, 9);
+    screen.clear();
+    screen.print("caf\xE9 table   ");
+    screen.locate(30, 1);
+    screen.print("last row", false);
+    EXPECT_EQ(screen.waitKey(), "a");
+    EXPECT_EQ(screen.pollKey(), "");  // the copy and F12 after it are taken, nothing is left
+    ASSERT_EQ(backend.notes.size(), 4u);
+    EXPECT_TRUE(backend.notes[0].starts_with("saved torva-") && backend.notes[0].ends_with(".png")) << backend.notes[0];
+    EXPECT_EQ(backend.notes[1], "screen text copied");
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 2);
+    // The 30 rows in UTF-8, trailing blanks removed, one line feed each.
+    EXPECT_EQ(backend.clipboard, "caf\u00e9 table\n" + std::string(28, '\n') + "last row\n");
+    EXPECT_EQ(backend.clipboard, screen.text());
+}
+
+TEST(WindowKeys, AScreenshotThatCannotBeSavedIsNoted) {
+    testing::TempDir dir;
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    std::filesystem::remove(dir.path() / "gone");
+    DesktopBackend backend({extendedKey(keycode::kF12), Key(1, 'a')});
+    Screen screen(backend);
+    EXPECT_EQ(screen.waitKey(), "a");
+    ASSERT_EQ(backend.notes.size(), 1u);
+    EXPECT_TRUE(backend.notes[0].starts_with("could not save torva-")) << backend.notes[0];
+    EXPECT_TRUE(backend.notes[0].ends_with(".png: No such file or directory")) << backend.notes[0];
 }
 
 TEST(Drawing, LinesIncludeBothEndsAndCirclesAreRound) {

@@ -350,5 +350,69 @@ TEST(Recall, FileWithFewerValuesReadsTheRestAsZero) {
     EXPECT_EQ(d.ENTERED, 1);
 }
 
+
+// A design file named on the command line is recalled after the start-up
+// questions exactly as R would recall it: the same record, the same review
+// screen behind the main menu's E.
+TEST(RecallAtStartUp, GivesWhatRecallingWithRGives) {
+    TempDir dir;
+    fs::create_directory("designs");
+    const std::string full = " 14 30 0.9 0.16 896.5281 11 137.6476 430.1486 1 0.3486784 1 274\r\n";
+    const std::string brief = " 7 15 0.92 0.15 1500 9 280 860 1.25\r\n";
+    writeText("WORKED.LPD", full);
+    writeText("worked.LPD", full);
+    writeText("designs/worked.lpd", full);
+    writeText("Short.LPA", brief);
+    writeText("designs/Short.lpa", brief);
+    struct Case {
+        std::string argument;  // the file named on the command line
+        std::string recallKeys;  // the same design through the recall menu
+    };
+    const Case cases[] = {
+        {"WORKED.LPD", "rdWORKED\n\n"},
+        {"designs/worked.lpd", "rdworked\n\n"},  // title without folder or extension
+        {"Short.LPA", "rlShort\n\n"},
+        {"designs/Short.lpa", "rlShort\n\n"},
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun recalled = runHeadless(toMenu() + c.recallKeys);
+        const HeadlessRun menu = runHeadless(toMenu(), c.argument);
+        EXPECT_EQ(menu.rows[0], "                             TORVA 3.40   MAIN MENU") << c.argument;
+        EXPECT_EQ(menu.design.ENTERED, 1);
+        // The review screen works out the gain estimate: compare the records
+        // there, where both have been through it.
+        const HeadlessRun review = runHeadless(toMenu() + "e", c.argument);
+        EXPECT_EQ(review.rows, recalled.rows) << c.argument;
+        expectSameDesign(recalled.design, review.design);
+    }
+    // The file is only read.
+    EXPECT_EQ(readFile("designs/worked.lpd"), full);
+}
+
+TEST(RecallAtStartUp, FileThatCannotBeReadIsNamedBeforeTheMenuAndTheStartUpDesignStays) {
+    TempDir dir;
+    fs::create_directory("FOLDER.LPD");
+    const HeadlessRun plain = runHeadless(toMenu());
+    const struct {
+        const char* argument;
+        const char* line;
+    } cases[] = {
+        {"NOPE.LPD", " Could not read NOPE.LPD: No such file or directory"},
+        {"missing/nope.lpa", " Could not read missing/nope.lpa: No such file or directory"},
+        {"FOLDER.LPD", " Could not read FOLDER.LPD: Is a directory"},
+    };
+    for (const auto& c : cases) {
+        const HeadlessRun shown = runHeadless(toMenu(), c.argument);
+        EXPECT_EQ(rows(shown, 1, 4), (std::vector<std::string>{c.line, "", "PRESS ENTER TO CONTINUE:", ""}));
+        // After Enter: the main menu, working as usual, with the start-up design.
+        const HeadlessRun menu = runHeadless(toMenu() + "\n", c.argument);
+        EXPECT_EQ(menu.rows, plain.rows) << c.argument;
+        expectSameDesign(plain.design, menu.design);
+        EXPECT_TRUE(runHeadless(toMenu() + "\nqe", c.argument).quit);
+    }
+    EXPECT_FALSE(fs::exists("NOPE.LPD"));
+    EXPECT_TRUE(fs::is_empty("FOLDER.LPD"));
+}
+
 }  // namespace
 }  // namespace torva::testing

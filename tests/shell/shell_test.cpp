@@ -96,10 +96,39 @@ TEST(Shell, QuitScreenContinuesOrEnds) {
     for (const auto& row : ended.rows) EXPECT_EQ(row, "");
 }
 
-TEST(Shell, CloseButtonIsIgnoredByTheMenu) {
-    // A two-character key (the close button) is ignored by the menu.
-    auto r = runHeadless("nn{CLOSE}qe");
-    EXPECT_TRUE(r.quit);
+// The window's close button asks on the bottom row over whatever screen is
+// showing; N or Escape puts the screen back exactly and it carries on, Y
+// ends the program.
+TEST(Shell, CloseButtonAsksOverTheMenuAndInTheMiddleOfANumber) {
+    const std::string kQuestion = "Quit TORVA? Anything not saved is lost. (Y/N)";
+    struct Case {
+        std::string before;  // keys up to the close button
+        std::string after;   // keys that go on after the answer
+    };
+    const Case cases[] = {
+        {"nn", "q"},          // the main menu, then its Q
+        {"nnd1", "4\n"},      // parameter entry, in the middle of F1 = 14
+        {"nnd14\n3", "0\n"},  // the next answer
+    };
+    for (const Case& c : cases) {
+        const HeadlessRun plain = runHeadless(c.before);
+        const HeadlessRun asked = runHeadless(c.before + "{CLOSE}");
+        EXPECT_FALSE(asked.quit);
+        EXPECT_EQ(asked.rows[29], kQuestion) << c.before;
+        EXPECT_EQ(rows(asked, 1, 29), rows(plain, 1, 29)) << c.before;
+        for (const char* no : {"n", "{ESC}"}) {
+            const HeadlessRun back = runHeadless(c.before + "{CLOSE}" + no);
+            EXPECT_EQ(back.rows, plain.rows) << c.before << no;
+            EXPECT_TRUE(back.picture.pixels == plain.picture.pixels) << c.before << no;
+            const HeadlessRun goesOn = runHeadless(c.before + "{CLOSE}" + no + c.after);
+            const HeadlessRun straight = runHeadless(c.before + c.after);
+            EXPECT_EQ(goesOn.rows, straight.rows) << c.before << no;
+            EXPECT_TRUE(goesOn.picture.pixels == straight.picture.pixels) << c.before << no;
+        }
+        const HeadlessRun ended = runHeadless(c.before + "{CLOSE}y" + c.after);
+        EXPECT_TRUE(ended.quit) << c.before;
+    }
+    EXPECT_EQ(runHeadless("nnd1{CLOSE}n4\n").design.F1, 14);
 }
 
 const char* const kPagePrompt = " HIT ENTER TO CONTINUE WITH INSTRUCTIONS:";
