@@ -7,7 +7,7 @@ packages=(
   libgtest-dev libbenchmark-dev
   libsdl2-dev console-setup-linux libcups2-dev
   xvfb xdotool imagemagick x11-utils
-  nec2c cups printer-driver-cups-pdf poppler-utils
+  nec2c cups ghostscript poppler-utils
   clang libclang-rt-14-dev time
 )
 missing=()
