@@ -7,11 +7,8 @@ cd "$(dirname "$0")/.."
 tools/setup.sh
 jobs="$(nproc)"
 
-# The printer tests print through a private CUPS queue that saves PDFs.
-if [ -x tools/ci-cups.sh ]; then
-  tools/ci-cups.sh start
-  export TORVA_CUPS_TESTS=1
-fi
+# The printer tests start a CUPS scheduler of their own, under a scratch
+# folder, and leave the system's printing setup as it was.
 
 cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVA_WERROR=ON
 cmake --build build -j"$jobs"

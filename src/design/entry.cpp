@@ -1,3 +1,6 @@
+#include <cmath>
+#include <limits>
+
 #include "console/text.h"
 #include "design/gain.h"
 #include "design/guard.h"
@@ -10,11 +13,18 @@ namespace torva {
 
 namespace {
 
+// The lowest frequency must leave room for a highest one above it: a value
+// that reads as infinity, or the largest single, has none, and the next
+// question could never be answered.
 void askLowestFrequency(Screen& s, Design& d) {
     for (;;) {
         d.F1 = s.askNumber("Enter Lowest Frequency (MHz):");
-        if (d.F1 >= 1.0f) return;
-        s.print(" Enter Frequency greater than 1 MHz.");
+        if (!(d.F1 >= 1.0f))
+            s.print(" Enter Frequency greater than 1 MHz.");
+        else if (!(d.F1 < std::numeric_limits<float>::max()))
+            s.print(" Frequency is too large - try again.");
+        else
+            return;
     }
 }
 
@@ -108,12 +118,31 @@ void askBoomLength(Screen& s, Design& d) {
     }
 }
 
+// A known design's first spacing lies above zero and within a quarter of
+// the boom, so its boom must leave room for one; on an infinite boom no
+// spacing can ever be matched.
+void askKnownBoomLength(Screen& s, Design& d) {
+    for (;;) {
+        askBoomLength(s, d);
+        if (!(d.BL / 4.0f > 0.0f))
+            s.print("  Boom length must be greater than zero - try again. ");
+        else if (std::isinf(d.BL))
+            s.print("  Boom length is too large - try again. ");
+        else
+            return;
+    }
+}
+
 void askInitialSpacing(Screen& s, Design& d) {
     for (;;) {
         if (metricDisplay(d)) d.S = metresToInches(s.askNumber("Enter initial spacing D(1) in meters: "));
         else d.S = s.askNumber("Enter initial spacing D(1) in inches: ");
-        if (!(d.S > d.BL / 4.0f)) return;
-        s.print("  Initial spacing is too large - try again. ");
+        if (!(d.S > 0.0f))
+            s.print("  Initial spacing must be greater than zero - try again. ");
+        else if (d.S > d.BL / 4.0f)
+            s.print("  Initial spacing is too large - try again. ");
+        else
+            return;
     }
 }
 
@@ -126,7 +155,8 @@ void elementCountMethod(Screen& s, Design& d) {
     s.print("and the boom length. ");
     askElementCount(s, d);
     d.TAU = tauForElementCount(d.F1, d.FA, d.N);
-    askBoomLength(s, d);
+    if (known) askKnownBoomLength(s, d);
+    else askBoomLength(s, d);
     if (known) {
         // Each attempt starts again from the frequencies as typed.
         const float FH = d.FH, FA = d.FA, TAU = d.TAU;

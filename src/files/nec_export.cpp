@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include "console/channel.h"
 #include "console/text.h"
 #include "design/guard.h"
@@ -29,20 +31,58 @@ public:
     }
     Card& number(float v) { return number(cat(v)); }
     Card& number(double v) { return number(cat(v)); }
-    Card& number(const Patterned& p) { return number(cat(p)); }
+    // A value through its pattern; one too wide for it (a termination 1000
+    // inches or more behind the rear element, a position 100 000 inches or
+    // more along the boom) would carry the overflow marker, which NEC
+    // engines cannot read, so it is written in the double default format.
+    Card& number(const Patterned& p) {
+        const std::string shown = cat(p);
+        return number(shown.find('%') == std::string::npos ? shown : cat(p.value));
+    }
     // A wire radius: "####.###", or the double default format when the
     // pattern would show a zero radius (thin front elements), which NEC
     // engines refuse.
     Card& radius(double r) {
-        const std::string shown = cat(pat("####.###", r));
-        const bool zero = shown.find_first_of("123456789") == std::string::npos;
-        return number(zero ? cat(r) : shown);
+        const bool zero = cat(pat("####.###", r)).find_first_of("123456789") == std::string::npos;
+        return zero ? number(r) : number(pat("####.###", r));
     }
     const std::string& str() const { return text_; }
 
 private:
     std::string text_;
 };
+
+// The termination's distance behind the rear element: at least 0.5 inch and
+// at most L(1)/4. Below a 2-inch rear element no distance does both, so the
+// deck goes without a termination, with one line saying so, instead of a
+// question that no answer could end.
+void askTermination(Screen& s, const Design& d, NecAnswers& a) {
+    const double farthest = double(d.L[1]) / 4.0;
+    if (farthest < 0.5) {
+        s.print("Rear element too short for a termination (under 2 inches): none added.");
+        return;
+    }
+    for (;;) {
+        a.SHORTD = s.askNumber("Enter distance between short and rear element (inches):");
+        if (!(a.SHORTD >= 0.5f))
+            s.print("Short distance must be positive and greater than 0.5 inch.");
+        else if (double(a.SHORTD) > farthest)
+            s.print("Short should be less than one-eigth wavelength at F(1).");
+        else
+            return;
+    }
+}
+
+// NEC engines read the number of frequencies of the sweep as a whole number
+// written in digits; the card shows a count of ten million or more in
+// exponent form, so only whole counts below that are taken.
+float askFrequencyCount(Screen& s) {
+    for (;;) {
+        const float count = s.askNumber("Enter Number of Frequencies: ");
+        if (count >= 1.0f && count <= 9999999.0f && std::nearbyint(count) == count) return count;
+        s.print("The number of frequencies must be a whole number from 1 to 9999999.");
+    }
+}
 
 }  // namespace
 
@@ -128,17 +168,7 @@ void exportNec(Screen& s, Design& d) {
     a.NAMEDATE = s.askText("Enter name and date (CE):  ");
 
     s.print("Add rear termination to antenna? (Y/N)");
-    if (s.waitForYesOrNo()) {
-        for (;;) {
-            a.SHORTD = s.askNumber("Enter distance between short and rear element (inches):");
-            if (!(a.SHORTD >= 0.5f))
-                s.print("Short distance must be positive and greater than 0.5 inch.");
-            else if (double(a.SHORTD) > double(d.L[1]) / 4.0)
-                s.print("Short should be less than one-eigth wavelength at F(1).");
-            else
-                break;
-        }
-    }
+    if (s.waitForYesOrNo()) askTermination(s, d, a);
     s.print("Change polarization to Vertical? (Y/N)");
     a.vertical = s.waitForYesOrNo();
     s.print("Place antenna above ground? (Y/N)");
@@ -157,7 +187,7 @@ void exportNec(Screen& s, Design& d) {
         s.print(cat("Recommended number of frequencies for full range is ", pat("###", NFREC)));
     else  // a step of 0 never gets from F1 to FH
         s.print("Recommended number of frequencies for full range is undefined (increment 0)");
-    a.NFREQ = s.askNumber("Enter Number of Frequencies: ");
+    a.NFREQ = askFrequencyCount(s);
 
     FileChannel file(base + ".NEC");
     file.write(necDeck(d, a));

@@ -400,6 +400,67 @@ TEST(ParameterEntry, WorkingAnswersStayForTheRun) {
     EXPECT_EQ(d.BLFT, 20.0f);
 }
 
+// Answers that no later answer could follow, or that make no design, are
+// asked again with their line, and the dialogue then goes on to its end.
+TEST(ParameterEntry, AnswersThatLeaveNoWayForwardAreAskedAgain) {
+    struct Case {
+        const char* what;
+        std::string script;
+        int firstRow;
+        Rows rows;
+    };
+    const Case cases[] = {
+        {"a lowest frequency that reads as infinity, or the largest single",
+         kInches + "1e39\n3.4028235e38\n0\n14\n30\n", 1,
+         {"Enter Lowest Frequency (MHz):1e39",
+          " Frequency is too large - try again.",
+          "Enter Lowest Frequency (MHz):3.4028235e38",
+          " Frequency is too large - try again.",
+          "Enter Lowest Frequency (MHz):0",
+          " Enter Frequency greater than 1 MHz.",
+          "Enter Lowest Frequency (MHz):14",
+          "Enter Highest Frequency (MHz):30",
+          "Enter rear-element diameter (inches):"}},
+        {"an initial spacing of zero (an empty answer) or below",
+         kInches + "14\n30\n1\nn\ny\n10\n240\n\n-5\n61\n50\n", 11,
+         {"Enter initial spacing D(1) in inches:",
+          "  Initial spacing must be greater than zero - try again.",
+          "Enter initial spacing D(1) in inches: -5",
+          "  Initial spacing must be greater than zero - try again.",
+          "Enter initial spacing D(1) in inches: 61",
+          "  Initial spacing is too large - try again.",
+          "Enter initial spacing D(1) in inches: 50",
+          "TAU = 0.83",
+          "Initial Spacing D(1) =  50.001 inches"}},
+        {"a negative initial spacing in metres",
+         kMetric + "14\n30\n25.4\nn\ny\n10\n6.096\n-0.1\n1.27\n", 11,
+         {"Enter initial spacing D(1) in meters: -0.1",
+          "  Initial spacing must be greater than zero - try again.",
+          "Enter initial spacing D(1) in meters: 1.27",
+          "TAU = 0.83",
+          "Initial Spacing D(1) =   1.3 meters"}},
+        {"a known design's boom that leaves no room for a first spacing",
+         kInches + "14\n30\n1\nn\ny\n10\n0\n0\n-240\n1e39\n0\n20\n50\n", 10,
+         {"Enter boomlength in inches: (Enter 0 to use Feet) 0",
+          "Enter boomlength in feet: 0",
+          "  Boom length must be greater than zero - try again.",
+          "Enter boomlength in inches: (Enter 0 to use Feet) -240",
+          "  Boom length must be greater than zero - try again.",
+          "Enter boomlength in inches: (Enter 0 to use Feet) 1e39",
+          "  Boom length is too large - try again.",
+          "Enter boomlength in inches: (Enter 0 to use Feet) 0",
+          "Enter boomlength in feet: 20",
+          "Enter initial spacing D(1) in inches: 50",
+          "TAU = 0.83"}},
+    };
+    testing::TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = run(c.script);
+        EXPECT_EQ(rows(r, c.firstRow, c.firstRow + int(c.rows.size()) - 1), c.rows);
+    }
+}
+
 TEST(ParameterEntry, FreshEntryClearsTheScreenAndNamesTheDesign) {
     Design d;
     d.TITLE = "MY BEAM";

@@ -136,5 +136,70 @@ TEST(NecEngine, AcceptsEveryDeckAndAgreesOnTheInputImpedance) {
     EXPECT_NE(readFile("deck6.NEC").find("GW 12 17 10386.881"), std::string::npos);
 }
 
+// The export's answers that used to trap the user or give a deck the engine
+// refuses, each typed from start-up through the headless runner: the
+// dialogue ends (or asks again) with its line, and the deck runs.
+TEST(NecEngine, DialoguesThatEndWithTheirLineGiveDecksTheEngineRuns) {
+    const auto engine = findOnPath("nec2c");
+    ASSERT_TRUE(engine) << "nec2c is not on PATH; install the nec2c package";
+
+    // Parameters typed at D, then the calculation for a 50-ohm input.
+    const std::string band9000 = "nnd9000\n10500\n.01\ny\n.9\n.16\n\nc\n\n50\nn\n";
+    const std::string band14 = "nnd14\n30\n1\ny\n.9\n.16\n\nc\n\n50\nn\n";
+    const std::string band1 = "nnd1\n2.5\n1\ny\n.9\n.16\n\nc\n\n50\nn\n";
+    const std::string boom200000 = "nnd1\n2.5\n1\nn\nn\n10\n200000\n\nc\n\n\n50\nn\n";
+    struct Case {
+        const char* what;
+        std::string design;   // keys from start-up to the main menu
+        std::string base;     // the deck's file name
+        std::string answers;  // after the file name, description and CE text
+        int firstRow;
+        std::vector<std::string> rows;  // the export's screen from firstRow on
+        std::string card;               // a card the deck must hold
+        bool terminated;                // whether the deck has the termination
+    };
+    const Case cases[] = {
+        {"rear element of 0.64 inch: no distance fits", band9000, "SHORT", "ynn9000\n100\n3\n", 7,
+         {"Add rear termination to antenna? (Y/N)",
+          "Rear element too short for a termination (under 2 inches): none added.",
+          "Change polarization to Vertical? (Y/N)", "Place antenna above ground? (Y/N)",
+          "Enter Start Freq. (MHz) for NEC model:  9000"},
+         "FR 0  3 0 0  9000 100", false},
+        {"counts that are not whole or not from 1 to 9999999", band14, "COUNT",
+         "nnn14\n0.5\n2.5\n0\n1e39\n1e7\n3\n", 13,
+         {"Enter Number of Frequencies: 2.5",
+          "The number of frequencies must be a whole number from 1 to 9999999.",
+          "Enter Number of Frequencies: 0",
+          "The number of frequencies must be a whole number from 1 to 9999999.",
+          "Enter Number of Frequencies: 1e39",
+          "The number of frequencies must be a whole number from 1 to 9999999.",
+          "Enter Number of Frequencies: 1e7",
+          "The number of frequencies must be a whole number from 1 to 9999999.",
+          "Enter Number of Frequencies: 3", "", "PRESS ENTER TO CONTINUE:"},
+         "FR 0  3 0 0  14 0.5", false},
+        {"termination 1200 inches behind a 1 MHz rear element", band1, "WIDE", "y1200\nnn1\n0.5\n4\n", 7,
+         {"Add rear termination to antenna? (Y/N)",
+          "Enter distance between short and rear element (inches):1200",
+          "Change polarization to Vertical? (Y/N)"},
+         "GW 100 3 -1200 -150.552 0.000 -1200 150.552 0.000    0.500", true},
+        {"positions beyond 100 000 inches on a 200 000-inch boom", boom200000, "LONG", "nnn1\n0.5\n4\n", 13,
+         {"Enter Number of Frequencies: 4", "", "PRESS ENTER TO CONTINUE:"},
+         "GW 5 21 117797.8828125  -1783.253 0.000  117797.8828125 1783.253 0.000    0.296", false},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto r = run(c.design + "sn" + c.base + "\nmended dialogue\nTORVA tests\n" + c.answers);
+        EXPECT_EQ(rows(r, c.firstRow, c.firstRow + int(c.rows.size()) - 1), c.rows);
+        const std::string deck = readFile(c.base + ".NEC");
+        EXPECT_NE(deck.find(c.card + "\r\n"), std::string::npos) << deck;
+        EXPECT_EQ(deck.find('%'), std::string::npos) << deck;  // no overflow marker anywhere
+        EXPECT_EQ(deck.find("GW 100 ") != std::string::npos, c.terminated);
+        EXPECT_EQ(deck.find("TL 100 ") != std::string::npos, c.terminated);
+        const int status = runEngine(*engine, c.base + ".NEC", c.base + ".out", c.base + ".log");
+        EXPECT_EQ(status, 0) << readFile(c.base + ".log") << readFile(c.base + ".out").substr(0, 4000);
+    }
+}
+
 }  // namespace
 }  // namespace torva::testing

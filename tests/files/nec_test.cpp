@@ -206,5 +206,18 @@ TEST(NecExport, RefusesADesignWhoseCountIsNotWhole) {
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 0);
 }
 
+// A value too wide for its pattern is written whole in the double default
+// format, in a comment card as on a wire card: no deck holds the overflow
+// marker.
+TEST(NecDeck, ValueTooWideForItsPatternIsWrittenWhole) {
+    Design d = fourElements(0.05f, 123);
+    d.Zin = 1234.5f;
+    NecAnswers a;
+    a.SHORTD = 1200;
+    const auto lines = crlfLines(necDeck(d, a));
+    EXPECT_EQ(lines[4], "CM  Input Z =  1234.5 ohms, Feeder Z =  123 ohms");
+    EXPECT_EQ(lines[10], "GW 100 3 -1200  -10.000 0.000 -1200  10.000 0.000    0.750");
+}
+
 }  // namespace
 }  // namespace torva::testing

@@ -1,9 +1,11 @@
-// The default printer for real: a CUPS scheduler with the cups-pdf queue
-// "PDF" as the default destination (tools/ci-cups.sh start). These tests run
-// when TORVA_CUPS_TESTS=1 and fail when the queue is not usable then.
+// The default printer for real: each test that prints starts a CUPS
+// scheduler of its own (support/private_cups.h) whose default destination
+// "PDF" saves every job as a PDF file, and reads the report back from that
+// file. The system's printing setup is left as it was.
 #include <gtest/gtest.h>
 
 #include <cups/cups.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -14,13 +16,13 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "console/printer.h"
 #include "report/report_lines.h"
 #include "report/screens.h"
 #include "support/designs.h"
+#include "support/private_cups.h"
 #include "support/process.h"
 #include "support/scenario.h"
 
@@ -31,31 +33,6 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kQueue = "PDF";
-
-bool cupsTestsWanted() {
-    const char* wanted = std::getenv("TORVA_CUPS_TESTS");
-    return wanted && std::string(wanted) == "1";
-}
-
-#define REQUIRE_CUPS_TESTS()                                                             \
-    if (!cupsTestsWanted())                                                              \
-    GTEST_SKIP() << "set TORVA_CUPS_TESTS=1 after tools/ci-cups.sh start to print for real"
-
-fs::path pdfFolder() {
-    const char* folder = std::getenv("TORVA_CUPS_PDF_DIR");
-    return folder && *folder ? folder : "/var/tmp/torva-cups-pdf";
-}
-
-// Polls `done` every 20 ms until it holds or `seconds` have passed.
-template <class Done>
-bool waitUntil(double seconds, Done done) {
-    const auto deadline = Clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (Clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return true;
-}
 
 struct JobInfo {
     int id = 0;
@@ -74,8 +51,10 @@ JobInfo newestJob(const std::string& title) {
     return newest;
 }
 
-// Checks that the test queue is there, is the default and takes jobs.
-void expectUsableQueue() {
+// Checks that the scheduler runs and that its PDF queue is there, is the
+// default and takes jobs.
+void expectUsableQueue(const PrivateScheduler& scheduler) {
+    ASSERT_EQ(scheduler.problem(), "");
     const char* name = cupsGetDefault();
     ASSERT_NE(name, nullptr) << "no default destination: " << cupsLastErrorString();
     ASSERT_STREQ(name, kQueue) << "the default destination is not the test queue";
@@ -88,30 +67,21 @@ void expectUsableQueue() {
     const bool ok = dest && accepting && std::string(accepting) == "true";
     cupsFreeDests(count, dests);
     ASSERT_TRUE(ok) << "the queue " << kQueue << " is missing or refuses jobs";
-    ASSERT_TRUE(fs::is_directory(pdfFolder())) << pdfFolder();
 }
 
-// Waits for the job after `previous` with this title to be printed by
-// cups-pdf and returns its PDF file.
-fs::path printedPdf(const std::string& title, int previous) {
+// Waits for the job with this title to be printed and returns its PDF file,
+// which the backend names when it has finished writing it.
+fs::path printedPdf(const PrivateScheduler& scheduler, const std::string& title) {
     JobInfo job;
     const bool finished = waitUntil(60, [&] {
         job = newestJob(title);
-        return job.id > previous && job.state >= IPP_JSTATE_CANCELED;
+        return job.id > 0 && job.state >= IPP_JSTATE_CANCELED;
     });
     EXPECT_TRUE(finished) << "job " << job.id << " not finished in time";
     EXPECT_EQ(job.state, IPP_JSTATE_COMPLETED) << "job " << job.id;
-    const std::string suffix = "-job_" + std::to_string(job.id) + ".pdf";
-    fs::path found;
-    waitUntil(10, [&] {
-        for (const auto& entry : fs::directory_iterator(pdfFolder())) {
-            const std::string name = entry.path().filename().string();
-            if (name.size() > suffix.size() && name.ends_with(suffix)) found = entry.path();
-        }
-        return !found.empty();
-    });
-    EXPECT_FALSE(found.empty()) << "no file *" << suffix << " in " << pdfFolder();
-    return found;
+    const fs::path pdf = scheduler.pdfFolder() / ("job_" + std::to_string(job.id) + ".pdf");
+    EXPECT_TRUE(fs::exists(pdf)) << pdf;
+    return fs::exists(pdf) ? pdf : fs::path();
 }
 
 // The lines with runs of blanks made single, empty lines left out: the PDF
@@ -141,21 +111,16 @@ std::vector<std::vector<std::string>> pdfPages(const fs::path& pdf) {
     return pages;
 }
 
-// The pages of the job that cups-pdf printed; its file is removed after.
-std::vector<std::vector<std::string>> printedPages(const std::string& title, int previous) {
-    const fs::path pdf = printedPdf(title, previous);
-    if (pdf.empty()) return {};
-    auto pages = pdfPages(pdf);
-    std::error_code ec;
-    fs::remove(pdf, ec);
-    return pages;
+// The pages of the printed job with this title.
+std::vector<std::vector<std::string>> printedPages(const PrivateScheduler& scheduler, const std::string& title) {
+    const fs::path pdf = printedPdf(scheduler, title);
+    return pdf.empty() ? std::vector<std::vector<std::string>>{} : pdfPages(pdf);
 }
 
 TEST(PrinterChannel, FormFeedStartsANewPageAndEndsTheJob) {
-    REQUIRE_CUPS_TESTS();
-    expectUsableQueue();
+    PrivateScheduler scheduler;
+    expectUsableQueue(scheduler);
     const std::string title = "torva form feed check";
-    const int previous = newestJob(title).id;
     PrinterChannel printer(title);
     printer.line("first page");
     printer.line("\f");
@@ -163,7 +128,7 @@ TEST(PrinterChannel, FormFeedStartsANewPageAndEndsTheJob) {
     printer.line("\f");
     std::string reason;
     ASSERT_TRUE(printer.close(reason)) << reason;
-    const auto pages = printedPages(title, previous);
+    const auto pages = printedPages(scheduler, title);
     // Two pages, and no blank third one after the final form feed.
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[0], std::vector<std::string>{"first page"});
@@ -171,10 +136,9 @@ TEST(PrinterChannel, FormFeedStartsANewPageAndEndsTheJob) {
 }
 
 TEST(DesignReportOnPrinter, WorkedDesignPrintsAsOnePage) {
-    REQUIRE_CUPS_TESTS();
-    expectUsableQueue();
+    PrivateScheduler scheduler;
+    expectUsableQueue(scheduler);
     const std::string title = "LPDA design report";
-    const int previous = newestJob(title).id;
     Design d = firstElementOnly(workedCalculated(73));
     d.CALCULATED = 0;
     auto run = runScreen(printViewMenu, d, "D\n");
@@ -182,7 +146,7 @@ TEST(DesignReportOnPrinter, WorkedDesignPrintsAsOnePage) {
     EXPECT_EQ(run.rows[12], "Printing job complete!");
     EXPECT_EQ(run.rows[13], "PRESS ENTER TO CONTINUE:");
     EXPECT_EQ(d.CALCULATED, 1);
-    const auto pages = printedPages(title, previous);
+    const auto pages = printedPages(scheduler, title);
     ASSERT_EQ(pages.size(), 1u);  // the form feed ends the one page
     EXPECT_EQ(pages[0], simplified(inchPrinterReport()));
 }
@@ -229,44 +193,6 @@ public:
     ~DestinationOverride() { unsetenv("LPDEST"); }
 };
 
-// A scheduler of the test's own, with no printer at all and so no default
-// destination, listening only on a socket in its own folder. It leaves the
-// system scheduler and its queues alone.
-class EmptyScheduler {
-public:
-    EmptyScheduler() {
-        std::string tmpl = (fs::temp_directory_path() / "torva-cupsd-XXXXXX").string();
-        folder_ = mkdtemp(tmpl.data());
-        for (const char* sub : {"spool", "cache", "state", "tmp", "log"}) fs::create_directory(folder_ / sub);
-        const std::string f = folder_.string();
-        std::ofstream(folder_ / "cupsd.conf") << "Listen " << socket() << "\nLogLevel warn\n"
-                                              << "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n";
-        std::ofstream(folder_ / "cups-files.conf")
-            << "ServerRoot " << f << "\nRequestRoot " << f << "/spool\nCacheDir " << f
-            << "/cache\nStateDir " << f << "/state\nTempDir " << f << "/tmp\nErrorLog " << f
-            << "/log/error_log\nAccessLog " << f << "/log/access_log\nPageLog " << f << "/log/page_log\n";
-        pid_ = spawnChild({"cupsd", "-f", "-c", f + "/cupsd.conf", "-s", f + "/cups-files.conf"}).pid;
-        ready_ = pid_ > 0 && waitUntil(10, [&] { return answers(); });
-    }
-    ~EmptyScheduler() {
-        killChild(pid_);
-        std::error_code ec;
-        fs::remove_all(folder_, ec);
-    }
-    bool ready() const { return ready_; }
-    std::string socket() const { return (folder_ / "cups.sock").string(); }
-
-private:
-    bool answers() const {
-        http_t* http = httpConnect2(socket().c_str(), 0, nullptr, AF_UNSPEC, HTTP_ENCRYPTION_NEVER, 1, 100, nullptr);
-        if (http) httpClose(http);
-        return http != nullptr;
-    }
-    fs::path folder_;
-    pid_t pid_ = -1;
-    bool ready_ = false;
-};
-
 // The line that the report leaves below the menu, wrapped rows joined, and
 // the row after it.
 std::pair<std::string, std::string> lineBelowMenu(const ScreenRun& run) {
@@ -308,16 +234,14 @@ TEST(DesignReportOnPrinter, NoSchedulerIsReported) {
 }
 
 TEST(DesignReportOnPrinter, NoDefaultDestinationIsReported) {
-    REQUIRE_CUPS_TESTS();
-    EmptyScheduler scheduler;
-    ASSERT_TRUE(scheduler.ready()) << "a scheduler of the test's own did not start";
-    ServerOverride server(scheduler.socket());
+    PrivateScheduler scheduler(PrivateScheduler::Queues::none);
+    ASSERT_EQ(scheduler.problem(), "");
     expectPrinterFailure("No default printer.", true);
 }
 
 TEST(DesignReportOnPrinter, UnknownDefaultAndRefusedJobAreReported) {
-    REQUIRE_CUPS_TESTS();
-    expectUsableQueue();
+    PrivateScheduler scheduler;
+    expectUsableQueue(scheduler);
     {
         SCOPED_TRACE("unknown");
         DestinationOverride destination("TorvaNoSuchPrinter");
@@ -341,6 +265,44 @@ TEST(PrinterChannel, SchedulerThatNeverAnswersTimesOut) {
     EXPECT_FALSE(printer.close(reason));
     EXPECT_LT(Clock::now() - start, std::chrono::seconds(10));
     EXPECT_EQ(reason, "the print service did not answer in time");
+}
+
+// Set, to the name of a file, for the test process that the test below
+// starts: it starts a scheduler, writes the scheduler's folder and problem
+// (if any) to that file and waits to be killed.
+constexpr const char* kHoldScheduler = "TORVA_TEST_HOLD_SCHEDULER";
+
+// However a test process that started a scheduler ends, even killed outright,
+// the scheduler stops and its folder goes, and the system's printing setup is
+// as it was.
+TEST(PrivateScheduler, IsStoppedAndRemovedWhenTheTestProcessIsKilled) {
+    if (const char* report = std::getenv(kHoldScheduler)) {
+        PrivateScheduler scheduler(PrivateScheduler::Queues::none);
+        const std::string part = std::string(report) + ".part";
+        std::ofstream(part) << scheduler.folder().string() << "\n" << scheduler.problem();
+        fs::rename(part, report);
+        for (;;) pause();
+    }
+    TempDir dir;
+    const fs::path report = dir.path() / "held";
+    const PrintingSetup before = systemPrintingSetup();
+    Child holder = spawnChild({fs::read_symlink("/proc/self/exe").string(),
+                               "--gtest_filter=PrivateScheduler.IsStoppedAndRemovedWhenTheTestProcessIsKilled"},
+                              {std::string(kHoldScheduler) + "=" + report.string()}, true);
+    ASSERT_GT(holder.pid, 0);
+    const bool held = waitUntil(60, [&] { return fs::exists(report); });
+    std::ifstream in(report);
+    std::string folder, problem;
+    std::getline(in, folder);
+    std::getline(in, problem, '\0');
+    kill(holder.pid, SIGKILL);
+    waitChild(holder.pid, std::chrono::seconds(10));
+    close(holder.outFd);
+    ASSERT_TRUE(held) << "the test process started no scheduler within 60 s";
+    ASSERT_EQ(problem, "");
+    ASSERT_FALSE(folder.empty());
+    EXPECT_TRUE(waitUntil(30, [&] { return !fs::exists(folder); })) << folder << " is still there";
+    EXPECT_EQ(printingSetupChanges(before, systemPrintingSetup()), "");
 }
 
 }  // namespace
