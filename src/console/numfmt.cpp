@@ -49,9 +49,11 @@ Digits scientific(double a, int precision) {
     int len = std::snprintf(buf.data(), buf.size(), "%.*e", precision, a);
     buf.resize(static_cast<size_t>(len));
     Digits d;
-    size_t e = buf.find('e');
-    for (size_t i = 0; i < e; ++i)
-        if (buf[i] != '.') d.digits += buf[i];
+    const size_t e = buf.find('e');
+    // "d.ddd...e+XX": the first digit, then the ones after the point.
+    d.digits.reserve(e);
+    d.digits += buf[0];
+    if (e > 2) d.digits.append(buf, 2, e - 2);
     d.exp10 = std::atoi(buf.c_str() + e + 1);
     return d;
 }
@@ -240,7 +242,9 @@ std::string defaultText(double v, int sigDigits) {
     // digits decide the rounding unless the ones after the kept digits read
     // exactly "50...0": then the value may lie just below the half, on it
     // or just above it, and only an exact half needs the rule of its own
-    // (away from zero, where the library rounds to even).
+    // (away from zero, where the library rounds to even). A 5 there also
+    // shows that the 17 digits did not carry, so 10^m is the value's own
+    // leading place and the half would sit at 10^(m-n).
     bool up = s.d[n] >= '5';
     if (s.d[n] == '5' && std::memcmp(s.d + n + 1, "0000000000000000", size_t(16 - n)) == 0)
         up = endsInFiveAt(a, m - n) || roundsUpAt(a, n, s);
