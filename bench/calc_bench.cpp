@@ -47,5 +47,3 @@ void CalculateDesign65(benchmark::State& state) {
 BENCHMARK(CalculateDesign65)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

@@ -1,12 +1,16 @@
 // Both number formats over a mixed set of values: every screen line, report
-// line and file value goes through them.
+// line and file value goes through them. The default format runs both ways
+// side by side: as the program runs it, and from the whole exact expansion
+// (the way it was first written, kept to prove the two agree).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "console/numfmt.h"
+#include "console/numfmt_exact.h"
 
 namespace {
 
@@ -22,21 +26,27 @@ std::vector<float> mixedValues() {
     return values;
 }
 
-void DefaultSingle(benchmark::State& state) {
+// The singles as they are, the doubles a third of them (all 16 digits busy).
+template <std::string (*format)(float)>
+void DefaultSingles(benchmark::State& state) {
     const auto values = mixedValues();
     for (auto _ : state)
-        for (float v : values) benchmark::DoNotOptimize(torva::formatDefault(v));
+        for (float v : values) benchmark::DoNotOptimize(format(v));
     state.SetItemsProcessed(state.iterations() * int64_t(values.size()));
 }
-BENCHMARK(DefaultSingle);
 
-void DefaultDouble(benchmark::State& state) {
+template <std::string (*format)(double)>
+void DefaultDoubles(benchmark::State& state) {
     const auto values = mixedValues();
     for (auto _ : state)
-        for (float v : values) benchmark::DoNotOptimize(torva::formatDefault(double(v) / 3.0));
+        for (float v : values) benchmark::DoNotOptimize(format(double(v) / 3.0));
     state.SetItemsProcessed(state.iterations() * int64_t(values.size()));
 }
-BENCHMARK(DefaultDouble);
+
+BENCHMARK(DefaultSingles<torva::formatDefault>)->Name("DefaultSingle");
+BENCHMARK(DefaultSingles<torva::formatDefaultExact>)->Name("DefaultSingleExact");
+BENCHMARK(DefaultDoubles<torva::formatDefault>)->Name("DefaultDouble");
+BENCHMARK(DefaultDoubles<torva::formatDefaultExact>)->Name("DefaultDoubleExact");
 
 void Pattern(benchmark::State& state) {
     const auto values = mixedValues();
@@ -49,5 +59,3 @@ void Pattern(benchmark::State& state) {
 BENCHMARK(Pattern);
 
 }  // namespace
-
-BENCHMARK_MAIN();

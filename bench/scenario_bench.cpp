@@ -56,5 +56,3 @@ void HeadlessSession65(benchmark::State& state) {
 BENCHMARK(HeadlessSession65)->Unit(benchmark::kMillisecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

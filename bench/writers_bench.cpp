@@ -88,5 +88,3 @@ BENCHMARK(Nec4Win95_65)->Unit(benchmark::kMicrosecond);
 BENCHMARK(Nw65)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();

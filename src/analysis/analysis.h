@@ -1,4 +1,6 @@
 #pragma once
+#include <cstddef>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,10 +65,39 @@ struct BandAnalysis {
     std::string problem;            // the one line that says what went wrong
 };
 
-// Runs the engine over the frequencies, one child process per frequency in
-// a private temporary folder that is removed afterwards, with a progress bar
-// on the screen; Escape stops the engine, other keys are dropped.
+// Where a sweep stands while the engines run.
+struct SweepProgress {
+    size_t done = 0;     // frequencies finished
+    size_t running = 0;  // engines at work
+    size_t first = 0;    // index of the lowest frequency an engine works on
+    size_t last = 0;     // index of the highest one
+};
+
+// Looks at a sweep once a round: before every wait for the engines, which
+// lasts at most 30 ms and ends as soon as one of them finishes. Returning
+// false stops the sweep.
+using SweepWatch = std::function<bool(const SweepProgress&)>;
+
+// How many engines run at once on this machine: one per online processor.
+unsigned engineSlots();
+
+// Runs the engine over the frequencies in a private temporary folder that
+// is removed afterwards, however the sweep ends: up to `engines` child
+// processes at once (at least one, never more than there are frequencies),
+// each on one frequency with its own model and output files, started in
+// frequency order as others finish. The points come back in frequency
+// order whatever order the engines finish in, the same as one engine at a
+// time would give. An engine that fails stops the others, and the problem
+// line names its frequency; a watch that returns false stops them all.
+BandAnalysis runEngines(const Design& design, const std::vector<float>& frequencies, unsigned engines,
+                        const SweepWatch& watch);
+
+// The engines over the frequencies with a progress bar on the screen, one
+// engine per online processor; Escape stops them, other keys are dropped.
 BandAnalysis analyseBand(Screen& screen, const Design& design, const std::vector<float>& frequencies);
+
+// A problem line cut to one row of the screen.
+std::string oneRow(std::string line);
 
 // The picture of an analysed band: SWR, forward gain against the table
 // estimate, and front-to-back over frequency, with the summary line.

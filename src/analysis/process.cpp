@@ -51,7 +51,7 @@ int ChildProcess::start(const std::vector<std::string>& argv, const std::string&
     return 0;
 }
 
-std::optional<int> ChildProcess::collect() {
+std::optional<int> ChildProcess::ended() {
     if (pid_ <= 0) return std::nullopt;
     int status = 0;
     pid_t r;
@@ -66,14 +66,27 @@ std::optional<int> ChildProcess::collect() {
 }
 
 std::optional<int> ChildProcess::waitFor(std::chrono::milliseconds limit) {
-    if (auto status = collect()) return status;
-    if (pid_ <= 0) return std::nullopt;
-    pollfd end{pidfd_, POLLIN, 0};
-    if (pidfd_ >= 0)
-        poll(&end, 1, int(limit.count()));
-    else
+    if (auto status = ended()) return status;
+    ChildProcess* self = this;
+    waitForAny({&self, 1}, limit);
+    return ended();
+}
+
+void ChildProcess::waitForAny(std::span<ChildProcess* const> children, std::chrono::milliseconds limit) {
+    std::vector<pollfd> ends;
+    bool blind = false;  // a running child without a descriptor to watch
+    for (const ChildProcess* child : children) {
+        if (!child->running()) continue;
+        if (child->pidfd_ < 0) blind = true;
+        ends.push_back({child->pidfd_, POLLIN, 0});
+    }
+    if (ends.empty()) return;
+    // Where the system gives no descriptors the whole round is slept; the
+    // caller then looks at every child.
+    if (blind)
         poll(nullptr, 0, int(limit.count()));
-    return collect();
+    else
+        poll(ends.data(), ends.size(), int(limit.count()));
 }
 
 void ChildProcess::stop() {

@@ -3,6 +3,7 @@
 
 #include <chrono>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -27,11 +28,20 @@ public:
     // its wait status once it has ended, nothing while it still runs.
     std::optional<int> waitFor(std::chrono::milliseconds limit);
 
+    // Waits at most `limit` for any of the running children to end, waking
+    // as soon as one does (at once when none runs); ended() then says which.
+    static void waitForAny(std::span<ChildProcess* const> children, std::chrono::milliseconds limit);
+
+    // The wait status if the child has ended (it is then collected and no
+    // longer running), nothing while it still runs or when none was started.
+    std::optional<int> ended();
+
+    bool running() const { return pid_ > 0; }
+
     // Ends a running child at once and collects it.
     void stop();
 
 private:
-    std::optional<int> collect();  // the wait status if the child has ended
     void release();
 
     pid_t pid_ = -1;

@@ -7,7 +7,9 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <complex>
 #include <cstring>
@@ -277,43 +279,143 @@ TEST(AnalysisScreen, EscapeDuringTheRunGoesBackToTheMainMenu) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
-// Escape while the engine is busy: a stand-in engine that says where it runs
-// and then waits; Escape is typed once it runs.
+// The process ids a stand-in engine wrote, one a line.
+std::vector<pid_t> pidsIn(const fs::path& file) {
+    std::vector<pid_t> pids;
+    std::istringstream in(readFile(file));
+    for (pid_t pid; in >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+// True when no process of that id is left, not even one waiting to be
+// collected.
+bool gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
+
+// A stand-in engine that adds its process id to a file and then waits.
+std::string recordPidAndWait(const fs::path& pidFile) {
+    return "echo $$ >> '" + pidFile.string() + "'\nexec sleep 30\n";
+}
+
+// Escape while the engines are busy: the stand-in engines say where they
+// run and wait; Escape is typed once every engine the analysis starts
+// runs, or after ten seconds.
 class EscapeWhenRunning : public Backend {
 public:
-    explicit EscapeWhenRunning(fs::path pidFile) : pidFile_(std::move(pidFile)) {}
+    EscapeWhenRunning(fs::path pidFile, size_t engines) : pidFile_(std::move(pidFile)), engines_(engines) {}
     void collectKeys(KeyRing& ring, bool wait, const Framebuffer&) override {
         if (wait) throw KeysExhausted{};
-        if (!typed_ && !readFile(pidFile_).empty() && readFile(pidFile_).back() == '\n') {
+        if (!typed_ && (pidsIn(pidFile_).size() >= engines_ || Clock::now() > deadline_)) {
             ring.push(Key(1, kEscape));
             typed_ = true;
         }
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
     fs::path pidFile_;
+    size_t engines_;
+    Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(10);
     bool typed_ = false;
 };
 
-TEST(BandAnalysis, EscapeStopsARunningEngineAndRemovesTheFolder) {
+TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
     const fs::path pidFile = dir.path() / "engine.pid";
-    const fs::path engine = fakeEngine(dir, "echo $$ > '" + pidFile.string() + "'\nexec sleep 30\n");
-    EnvVar path("PATH", engine.string() + ":" + std::getenv("PATH"));
+    EnvVar path("PATH", fakeEngine(dir, recordPidAndWait(pidFile)).string() + ":" + std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
 
-    EscapeWhenRunning backend(pidFile);
-    Screen screen(backend);
     const Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
-    const BandAnalysis band = analyseBand(screen, d, sweepFrequencies(d, kSweepFrequencies));
+    const auto frequencies = sweepFrequencies(d, kSweepFrequencies);
+    const size_t engines = std::min<size_t>(engineSlots(), frequencies.size());
+    EscapeWhenRunning backend(pidFile, engines);
+    Screen screen(backend);
+    const BandAnalysis band = analyseBand(screen, d, frequencies);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
     EXPECT_TRUE(band.points.empty());
-    const std::string pid = readFile(pidFile);
-    ASSERT_FALSE(pid.empty());
-    // The engine is gone, collected and all.
-    EXPECT_EQ(kill(std::stoi(pid), 0), -1);
-    EXPECT_EQ(errno, ESRCH);
+    // One engine per online processor was running; all are gone, collected
+    // and all.
+    const std::vector<pid_t> pids = pidsIn(pidFile);
+    EXPECT_EQ(pids.size(), engines);
+    for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// The worked design with one engine at a time and with four at once (more
+// than the machine may have processors, so engines finish out of order):
+// the same points, to the bit, in frequency order; the watch sees the
+// finished frequencies count up and never more engines than asked for.
+TEST(BandAnalysis, ParallelEnginesGiveTheOneAtATimePoints) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Design d = calculatedForInput(workedDesign(), 50);
+    const auto frequencies = sweepFrequencies(d, kSweepFrequencies);
+
+    struct Watched {
+        size_t mostRunning = 0;
+        size_t lastDone = 0;
+        bool consistent = true;
+    };
+    auto sweep = [&](unsigned engines, Watched& w) {
+        return runEngines(d, frequencies, engines, [&](const SweepProgress& p) {
+            w.mostRunning = std::max(w.mostRunning, p.running);
+            w.consistent = w.consistent && p.done >= w.lastDone && p.running >= 1 &&
+                           p.done + p.running <= frequencies.size() && p.first <= p.last &&
+                           p.last < frequencies.size();
+            w.lastDone = p.done;
+            return true;
+        });
+    };
+    Watched oneWatched, fourWatched;
+    const BandAnalysis one = sweep(1, oneWatched);
+    const BandAnalysis four = sweep(4, fourWatched);
+    ASSERT_EQ(one.end, AnalysisEnd::Done) << one.problem;
+    ASSERT_EQ(four.end, AnalysisEnd::Done) << four.problem;
+    ASSERT_EQ(one.points.size(), frequencies.size());
+    ASSERT_EQ(four.points.size(), frequencies.size());
+    for (size_t i = 0; i < frequencies.size(); ++i) {
+        SCOPED_TRACE(frequencies[i]);
+        EXPECT_EQ(four.points[i].F, frequencies[i]);
+        EXPECT_EQ(four.points[i].F, one.points[i].F);
+        EXPECT_EQ(four.points[i].R, one.points[i].R);
+        EXPECT_EQ(four.points[i].X, one.points[i].X);
+        EXPECT_EQ(four.points[i].gain, one.points[i].gain);
+        EXPECT_EQ(four.points[i].back, one.points[i].back);
+    }
+    EXPECT_EQ(oneWatched.mostRunning, 1u);
+    EXPECT_EQ(fourWatched.mostRunning, 4u);
+    EXPECT_TRUE(oneWatched.consistent);
+    EXPECT_TRUE(fourWatched.consistent);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// Three engines; the one at 14.4 MHz fails once the two beside it run.
+// It stops them, and the problem names its frequency.
+TEST(BandAnalysis, AFailingEngineStopsTheOthersAndNamesItsFrequency) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    const fs::path pidFile = dir.path() / "engine.pid";
+    std::ofstream{pidFile};
+    const std::string engine = "if grep -q 'FR 0 1 0 0  14.4 0\\.' \"$2\"; then\n"
+                               "  i=0\n"
+                               "  while [ $(wc -l < '" + pidFile.string() + "') -lt 2 ] && [ $i -lt 200 ]; do\n"
+                               "    sleep 0.05; i=$((i + 1))\n"
+                               "  done\n"
+                               "  echo ' FREQUENCY   REFUSED' > \"$4\"\n"
+                               "  exit 3\n"
+                               "fi\n" + recordPidAndWait(pidFile);
+    EnvVar path("PATH", fakeEngine(dir, engine).string() + ":" + std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+
+    const Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+    const BandAnalysis band =
+        runEngines(d, sweepFrequencies(d, kSweepFrequencies), 3, [](const SweepProgress&) { return true; });
+    EXPECT_EQ(band.end, AnalysisEnd::Failed);
+    EXPECT_EQ(band.problem, " nec2c failed at 14.4 MHz (exit status 3): FREQUENCY REFUSED");
+    const std::vector<pid_t> pids = pidsIn(pidFile);
+    EXPECT_EQ(pids.size(), 2u);
+    for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
@@ -336,7 +438,11 @@ TEST(AnalysisScreen, EngineFailuresAreOneLine) {
         SCOPED_TRACE(c.what);
         TempDir dir;
         const fs::path tmp = freshTmpdir(dir);
-        EnvVar path("PATH", fakeEngine(dir, c.engine).string() + ":" + std::getenv("PATH"));
+        // The stand-in goes wrong at 14 MHz (its model's FR card); at the
+        // other frequencies it waits, so the engines running beside it
+        // must be stopped.
+        const std::string engine = "grep -q 'FR 0 1 0 0  14 0\\.' \"$2\" || exec sleep 30\n" + std::string(c.engine);
+        EnvVar path("PATH", fakeEngine(dir, engine).string() + ":" + std::getenv("PATH"));
         EnvVar tmpdir("TMPDIR", tmp.string());
         Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
         const Design before = d;
