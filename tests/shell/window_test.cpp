@@ -221,8 +221,12 @@ TEST_F(WindowAtMenu, ScreenshotAndCopyOfTheScreen) {
     torva.keys({"F12"});
     std::string shot;
     pollUntil([&] {
-        for (const auto& entry : std::filesystem::directory_iterator("."))
-            if (entry.path().filename().string().starts_with("torva-")) shot = entry.path().filename().string();
+        for (const auto& entry : std::filesystem::directory_iterator(".")) {
+            // Only the finished file: while it is written it stands as a
+            // temporary file beside its name.
+            const std::string name = entry.path().filename().string();
+            if (name.starts_with("torva-") && name.ends_with(".png")) shot = name;
+        }
         return !shot.empty();
     });
     ASSERT_FALSE(shot.empty()) << "F12 wrote no screenshot";
