@@ -719,21 +719,31 @@ class Session:
         rng = self.rng
         return str(rng.choice([rng.randint(30, 70), rng.randint(80, 450)]))
 
+    def open_print_menu(self):
+        """Key P; False (and back at the main menu) when nothing is entered."""
+        self.k(self.rng.choice("Pp"))
+        if not self.r.entered:
+            self.cp("print menu refused", "You must enter design parameters first.")
+            self.k("\n")
+            return False
+        return True
+
+    def feeder_question(self, where):
+        """The report's Zc question, asked when no feeder was chosen yet."""
+        if self.r.zchar < 1:
+            self.cp(f"report: feeder impedance question ({where})", "Enter Zc of LP feedline:")
+            zc = self.zc_answer()
+            self.ask(zc)
+            self.r.zchar = float(zc)
+
     def report(self, destination):
         s, r, rng = self, self.r, self.rng
-        s.k(rng.choice("Pp"))
-        if not r.entered:
-            s.cp("print menu refused", "You must enter design parameters first.")
-            s.k("\n")
+        if not s.open_print_menu():
             return
         s.cp("print / view menu", "View Design on Screen", "View Layout on Screen")
         if destination == "lpt1":
             s.k(rng.choice("Pp"))
-            if r.zchar < 1:
-                s.cp("report: feeder impedance question (LPT1)", "Enter Zc of LP feedline:")
-                zc = self.zc_answer()
-                s.ask(zc)
-                r.zchar = float(zc)
+            s.feeder_question("LPT1")
             s.cp("report to LPT1 complete", "Printing job complete!")
             s.k("\n")
             self.files.append("LPT1")
@@ -743,21 +753,14 @@ class Session:
             s.k("\n")
             s.cp("report on screen: lengths", "re: ^L\\( ?\\d+ ?\\) = ", "PRESS ENTER TO CONTINUE:")
             s.k("\n")
-            if r.zchar < 1:
-                s.cp("report: feeder impedance question (screen)", "Enter Zc of LP feedline:")
-                zc = self.zc_answer()
-                s.ask(zc)
-                r.zchar = float(zc)
+            s.feeder_question("screen")
             s.cp("report on screen: summary", "Mean Spacing Factor =", "Printing job complete!")
             s.k("\n")
         r.calculated = True
 
     def layout(self, magnify=None):
         s, r, rng = self, self.r, self.rng
-        s.k(rng.choice("Pp"))
-        if not r.entered:
-            s.cp("print menu refused", "You must enter design parameters first.")
-            s.k("\n")
+        if not s.open_print_menu():
             return
         s.k(rng.choice("Ll"))
         if not r.calculated:
