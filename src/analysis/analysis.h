@@ -21,8 +21,16 @@ struct BandPoint {
     double frontToBack() const { return gain - back; }
 };
 
-// The band is analysed at this many frequencies, F1 to FH inclusive.
+// The band is analysed at this many frequencies, F1 to FH inclusive, to
+// begin with; a refined sweep adds midpoints where the curves change fast,
+// up to this many frequencies in all.
 inline constexpr int kSweepFrequencies = 41;
+inline constexpr size_t kMostFrequencies = 241;
+
+// The band picture's frequency scale runs from pixel column kPlotLeft (F1)
+// to kPlotRight (FH).
+inline constexpr int kPlotLeft = 84;
+inline constexpr int kPlotRight = 604;
 
 // `count` frequencies evenly spread from F1 to FH inclusive (one: F1).
 std::vector<float> sweepFrequencies(const Design& design, int count);
@@ -51,6 +59,23 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
 
 // Standing wave ratio of the load R + jX on a line of impedance z0.
 double standingWaveRatio(double R, double X, double z0);
+
+// The SWR a refined sweep watches: against the design's Zin, or against
+// 50 ohms when Zin is unknown.
+double sweepReference(const Design& design);
+
+// The next frequencies of a refined sweep, from the points found so far (in
+// frequency order): the midpoint of every pair of neighbours whose SWR
+// against the sweep's reference differs by more than 0.3, whose gain differs
+// by more than 0.5 dB or whose front-to-back differs by more than 3 dB, and
+// that are at least `narrowest` MHz apart. When there are more than `room`,
+// those of the largest change go first. In ascending order.
+std::vector<float> refinementFrequencies(const Design& design, const std::vector<BandPoint>& points, size_t room,
+                                         double narrowest);
+
+// One pixel of the band picture's frequency scale, MHz: a refined sweep
+// splits no interval narrower than this.
+double onePixel(const Design& design);
 
 // How an analysis ended.
 enum class AnalysisEnd {
@@ -91,6 +116,28 @@ unsigned engineSlots();
 // line names its frequency; a watch that returns false stops them all.
 BandAnalysis runEngines(const Design& design, const std::vector<float>& frequencies, unsigned engines,
                         const SweepWatch& watch);
+
+// Where refined sweeps stand, summed over the designs being swept.
+struct RefineProgress {
+    size_t done = 0;           // frequencies finished
+    size_t total = 0;          // frequencies known so far; grows as midpoints are added
+    bool refining = false;     // some sweep is past its first, even frequencies
+    size_t designsDone = 0;    // designs whose sweep is complete
+    size_t designAtWork = 0;   // the lowest design index still being swept
+    SweepProgress engines;     // the engines at work (indices into that design's frequencies)
+};
+using RefineWatch = std::function<bool(const RefineProgress&)>;
+
+// Refined sweeps of one or more designs (one array with other feeders),
+// sharing up to `engines` engine processes: each design starts from
+// kSweepFrequencies even frequencies, then takes rounds of
+// refinementFrequencies (no interval narrower than onePixel) until no
+// interval qualifies or kMostFrequencies of its frequencies are done. One
+// analysis per design, points in frequency order. An engine that fails
+// stops every sweep (each then ends Failed with the problem); a watch that
+// returns false stops them all (Stopped, the points found so far kept).
+std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines,
+                                        const RefineWatch& watch);
 
 // The engines over the frequencies with a progress bar on the screen, one
 // engine per online processor; Escape stops them, other keys are dropped.

@@ -9,11 +9,6 @@ namespace torva {
 
 namespace {
 
-// The three panels share one frequency scale: from the centre of column 11
-// to the centre of column 76.
-constexpr int kPlotLeft = 84;
-constexpr int kPlotRight = 604;
-
 // Trace colours on the light blue screen.
 constexpr int kYellow = 14;
 constexpr int kGreen = 10;

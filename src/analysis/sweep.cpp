@@ -16,15 +16,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// True when Escape is among the keys typed since the last look; every key
-// is taken out of the keyboard buffer, so nothing piles up meanwhile.
-bool escapePressed(Screen& screen) {
-    bool escape = false;
-    for (Key key = screen.pollKey(); !key.empty(); key = screen.pollKey())
-        if (key == Key(1, kEscape)) escape = true;
-    return escape;
-}
-
 // The progress screen: which frequencies the engines are working on, a bar
 // that fills as frequencies are finished, and the time left, estimated from
 // the frequencies finished so far. Only what changed is drawn again.
@@ -122,7 +113,7 @@ BandAnalysis analyseBand(Screen& screen, const Design& d, const std::vector<floa
     // cannot take is refused on the screen as it was.
     std::optional<Progress> progress;
     BandAnalysis band = runEngines(d, frequencies, engineSlots(), [&](const SweepProgress& p) {
-        if (escapePressed(screen)) return false;
+        if (screen.escapePressed()) return false;
         if (!progress) progress.emplace(screen, frequencies);
         progress->show(p);
         return true;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "console/framebuffer.h"
@@ -15,6 +16,13 @@ public:
     // Moves keys that have arrived into the ring. With wait set and no key
     // arrived, presents the picture and blocks until a key comes. Never spins.
     virtual void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) = 0;
+    // While a screen is busy (the engines running): a backend that holds the
+    // keys to come, as a script does, says whether the next one is Escape and
+    // takes it only then, so the keys after it wait for the screens that
+    // follow. A backend whose keys arrive as the user types them (the window)
+    // answers nothing; the screen then takes what has arrived and keeps only
+    // an Escape.
+    virtual std::optional<bool> takeEscapeIfNext() { return std::nullopt; }
     // Shows the picture now if it changed (used while a screen is busy).
     virtual void present(const Framebuffer& picture) { (void)picture; }
     virtual void beep() {}

@@ -58,4 +58,12 @@ void ScriptBackend::collectKeys(KeyRing& ring, bool wait, const Framebuffer&) {
     if (wait) throw KeysExhausted{};
 }
 
+std::optional<bool> ScriptBackend::takeEscapeIfNext() {
+    if (next_ < keys_.size() && keys_[next_] == Key(1, kEscape)) {
+        ++next_;
+        return true;
+    }
+    return false;
+}
+
 }  // namespace torva

@@ -18,6 +18,7 @@ class ScriptBackend : public Backend {
 public:
     explicit ScriptBackend(std::string_view script);
     void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) override;
+    std::optional<bool> takeEscapeIfNext() override;
     std::size_t keysLeft() const { return keys_.size() - next_; }
     int beeps() const { return beeps_; }
     void beep() override { ++beeps_; }

@@ -103,6 +103,15 @@ Key Screen::pollKey() {
     }
 }
 
+bool Screen::escapePressed() {
+    backend_.step();
+    if (const std::optional<bool> next = backend_.takeEscapeIfNext()) return *next;
+    bool escape = false;
+    for (Key key = pollKey(); !key.empty(); key = pollKey())
+        if (key == Key(1, kEscape)) escape = true;
+    return escape;
+}
+
 Key Screen::waitKey() {
     backend_.step();
     for (;;) {

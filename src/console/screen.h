@@ -33,6 +33,10 @@ public:
     // screen then goes on waiting for its key.
     Key pollKey();  // next waiting key or "" (never waits for a key of its own)
     Key waitKey();  // next key, blocking until one arrives (no spinning)
+    // While a screen is busy: true when the user has pressed Escape since
+    // the last look. Keys typed meanwhile in the window are dropped (its own
+    // keys still work); a script gives up a key here only when it is Escape.
+    bool escapePressed();
     // A menu's key loop: waits until one of the one-character keys listed
     // arrives; every other key, extended keys included, is taken and ignored.
     char waitForOneOf(std::string_view keys);

@@ -1,0 +1,70 @@
+#include <algorithm>
+#include <cmath>
+
+#include "analysis/analysis.h"
+
+// Where a refined sweep looks next. The anomalous resonances of a log
+// periodic feeder are narrower than the step of the first, even sweep; they
+// show as a fast change of SWR, gain or front-to-back between two
+// neighbouring frequencies, and the midpoint between them is analysed next.
+
+namespace torva {
+
+namespace {
+
+constexpr double kSwrStep = 0.3;
+constexpr double kGainStep = 0.5;         // dB
+constexpr double kFrontToBackStep = 3.0;  // dB
+
+// An SWR of a load the engine gave with negative resistance is infinite;
+// for comparing neighbours it counts as very large.
+double comparable(double swr) { return std::isfinite(swr) ? swr : 1e9; }
+
+// How far past its thresholds the change between two neighbours goes: above
+// one, the interval between them is split.
+double change(const BandPoint& a, const BandPoint& b, double reference) {
+    const double swr = std::abs(comparable(standingWaveRatio(a.R, a.X, reference)) -
+                                comparable(standingWaveRatio(b.R, b.X, reference))) / kSwrStep;
+    const double gain = std::abs(a.gain - b.gain) / kGainStep;
+    const double frontToBack = std::abs(a.frontToBack() - b.frontToBack()) / kFrontToBackStep;
+    const double most = std::max({swr, gain, frontToBack});
+    return std::isnan(most) ? INFINITY : most;
+}
+
+}  // namespace
+
+double sweepReference(const Design& d) { return std::isfinite(d.Zin) && d.Zin > 0 ? double(d.Zin) : 50.0; }
+
+double onePixel(const Design& d) { return (double(d.FH) - double(d.F1)) / double(kPlotRight - kPlotLeft); }
+
+std::vector<float> refinementFrequencies(const Design& d, const std::vector<BandPoint>& points, size_t room,
+                                         double narrowest) {
+    struct Split {
+        double change;
+        float midpoint;
+    };
+    std::vector<Split> splits;
+    const double reference = sweepReference(d);
+    for (size_t i = 1; i < points.size(); ++i) {
+        const BandPoint& a = points[i - 1];
+        const BandPoint& b = points[i];
+        if (!(double(b.F) - double(a.F) >= narrowest)) continue;
+        const double by = change(a, b, reference);
+        if (!(by > 1.0)) continue;
+        const float midpoint = float((double(a.F) + double(b.F)) / 2.0);
+        // Neighbours one float apart have no frequency between them.
+        if (!(midpoint > a.F && midpoint < b.F)) continue;
+        splits.push_back({by, midpoint});
+    }
+    if (splits.size() > room) {
+        std::stable_sort(splits.begin(), splits.end(), [](const Split& x, const Split& y) { return x.change > y.change; });
+        splits.resize(room);
+    }
+    std::vector<float> out;
+    out.reserve(splits.size());
+    for (const Split& s : splits) out.push_back(s.midpoint);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace torva
