@@ -27,6 +27,7 @@
 #include "files/necdeck.h"
 #include "report/screens.h"
 #include "shell/program.h"
+#include "support/engine_fixtures.h"
 #include "support/designs.h"
 #include "support/process.h"
 #include "support/scenario.h"
@@ -43,43 +44,6 @@ using Rows = std::vector<std::string>;
 const std::string kWorkedDesign = toMenu('n') + "d14\n30\n1\ny\n.9\n.16\n\nc\n\n50\nn\n";
 
 const std::string kMainMenuTitle = "                             TORVA 3.40   MAIN MENU";
-
-// An environment variable set for the life of a test, then put back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
-
-// A folder given to the program as TMPDIR, so a test can see that the
-// analysis leaves nothing behind.
-fs::path freshTmpdir(const TempDir& dir) {
-    const fs::path tmp = dir.path() / "tmp";
-    fs::create_directory(tmp);
-    return tmp;
-}
-bool isEmptyFolder(const fs::path& p) { return fs::is_directory(p) && fs::is_empty(p); }
-
-// A stand-in engine: a shell script named nec2c in its own folder, put first
-// on PATH by the test. It gets "-i deck -o output" like the real one.
-fs::path fakeEngine(const TempDir& dir, const std::string& body) {
-    const fs::path folder = dir.path() / "fake-engine";
-    fs::create_directories(folder);
-    const fs::path engine = folder / "nec2c";
-    std::ofstream(engine) << "#!/bin/sh\n" << body;
-    fs::permissions(engine, fs::perms::owner_all);
-    return folder;
-}
 
 // What the engine finds for a deck at its first frequency: the input
 // impedance and the gains in the horizontal plane.
@@ -277,23 +241,6 @@ TEST(AnalysisScreen, EscapeDuringTheRunGoesBackToTheMainMenu) {
     ASSERT_EQ(status, 0);
     EXPECT_EQ(lines(out).at(0), kMainMenuTitle);
     EXPECT_TRUE(isEmptyFolder(tmp));
-}
-
-// The process ids a stand-in engine wrote, one a line.
-std::vector<pid_t> pidsIn(const fs::path& file) {
-    std::vector<pid_t> pids;
-    std::istringstream in(readFile(file));
-    for (pid_t pid; in >> pid;) pids.push_back(pid);
-    return pids;
-}
-
-// True when no process of that id is left, not even one waiting to be
-// collected.
-bool gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
-
-// A stand-in engine that adds its process id to a file and then waits.
-std::string recordPidAndWait(const fs::path& pidFile) {
-    return "echo $$ >> '" + pidFile.string() + "'\nexec sleep 30\n";
 }
 
 // Escape while the engines are busy: the stand-in engines say where they

@@ -1,0 +1,75 @@
+#pragma once
+// What tests of the band analysis share: a private TMPDIR to see that the
+// analysis leaves nothing behind, and stand-in engines (shell scripts named
+// nec2c put first on PATH) that say where they run.
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/scenario.h"
+
+namespace torva::testing {
+
+// An environment variable set for the life of a test, then put back.
+class EnvVar {
+public:
+    EnvVar(const char* name, const std::string& value) : name_(name) {
+        if (const char* old = std::getenv(name)) old_ = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~EnvVar() {
+        if (old_) setenv(name_, old_->c_str(), 1);
+        else unsetenv(name_);
+    }
+
+private:
+    const char* name_;
+    std::optional<std::string> old_;
+};
+
+// A folder given to the program as TMPDIR, so a test can see that the
+// analysis leaves nothing behind.
+inline std::filesystem::path freshTmpdir(const TempDir& dir) {
+    const std::filesystem::path tmp = dir.path() / "tmp";
+    std::filesystem::create_directory(tmp);
+    return tmp;
+}
+inline bool isEmptyFolder(const std::filesystem::path& p) { return std::filesystem::is_directory(p) && std::filesystem::is_empty(p); }
+
+// A stand-in engine: a shell script named nec2c in its own folder, put first
+// on PATH by the test. It gets "-i deck -o output" like the real one.
+inline std::filesystem::path fakeEngine(const TempDir& dir, const std::string& body) {
+    const std::filesystem::path folder = dir.path() / "fake-engine";
+    std::filesystem::create_directories(folder);
+    const std::filesystem::path engine = folder / "nec2c";
+    std::ofstream(engine) << "#!/bin/sh\n" << body;
+    std::filesystem::permissions(engine, std::filesystem::perms::owner_all);
+    return folder;
+}
+
+// The process ids a stand-in engine wrote, one a line.
+inline std::vector<pid_t> pidsIn(const std::filesystem::path& file) {
+    std::vector<pid_t> pids;
+    std::istringstream in(readFile(file));
+    for (pid_t pid; in >> pid;) pids.push_back(pid);
+    return pids;
+}
+
+// True when no process of that id is left, not even one waiting to be
+// collected.
+inline bool gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
+
+// A stand-in engine that adds its process id to a file and then waits.
+inline std::string recordPidAndWait(const std::filesystem::path& pidFile) {
+    return "echo $$ >> '" + pidFile.string() + "'\nexec sleep 30\n";
+}
+
+}  // namespace torva::testing
