@@ -20,6 +20,7 @@ constexpr double kLowestFeeder = 50;   // ohms
 constexpr double kHighestFeeder = 600;
 constexpr int kCoarseSteps = 7;        // eight feeders, each about 1.43 times the last
 constexpr int kFinerSteps = 3;         // halvings of that step around the best
+constexpr double kSwrTolerance = 1.05; // worst SWRs within 5 % count as equally good
 
 // |reflection|^2 of R + jX on a real reference r.
 double reflectionSquared(const BandPoint& p, double r) {
@@ -100,13 +101,23 @@ std::vector<float> coarseFeeders() {
 }
 
 size_t bestCandidate(const std::vector<FeederCandidate>& tried) {
+    double lowest = INFINITY;
+    for (const FeederCandidate& c : tried) lowest = std::min(lowest, c.fit.worstSwr);
+    // Around the best match the worst SWR changes little from one feeder to
+    // the next (1.60 or 1.73 lose the same few hundredths of a dB), while
+    // the front-to-back keeps rising with the feeder impedance: of the
+    // feeders whose worst SWR is close to the lowest, the one with the best
+    // lowest front-to-back is taken.
+    const double close = lowest * kSwrTolerance;
     size_t best = 0;
-    for (size_t i = 1; i < tried.size(); ++i) {
+    bool found = false;
+    for (size_t i = 0; i < tried.size(); ++i) {
         const FeederCandidate& c = tried[i];
-        const FeederCandidate& b = tried[best];
-        if (c.fit.worstSwr < b.fit.worstSwr ||
-            (c.fit.worstSwr == b.fit.worstSwr && c.lowestFrontToBack > b.lowestFrontToBack))
+        if (!(c.fit.worstSwr <= close) && std::isfinite(lowest)) continue;
+        if (!found || c.lowestFrontToBack > tried[best].lowestFrontToBack ||
+            (c.lowestFrontToBack == tried[best].lowestFrontToBack && c.fit.worstSwr < tried[best].fit.worstSwr))
             best = i;
+        found = true;
     }
     return best;
 }

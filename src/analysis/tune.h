@@ -45,8 +45,8 @@ std::vector<float> coarseFeeders();
 // tried; none when those are whole ohms apart no more.
 std::vector<float> finerFeeders(const std::vector<FeederCandidate>& tried);
 
-// The index of the best candidate: the smallest worst SWR; of equal ones,
-// the higher lowest front-to-back.
+// The index of the best candidate: of those whose worst SWR is within 5 %
+// of the smallest, the one with the highest lowest front-to-back.
 size_t bestCandidate(const std::vector<FeederCandidate>& tried);
 
 // Where the tuning stands, for its progress screen.
