@@ -150,4 +150,27 @@ std::string oneRow(std::string line);
 // estimate, and front-to-back over frequency, with the summary line.
 void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points);
 
+// ---- Single engine runs on models of their own (the radiation pattern) ----
+
+// The NEC-2 model of the array at one frequency, shared by the band
+// analysis and the pattern: the comment, the wires, free space, the source,
+// the crossed feeder lines, the frequency, no current tables, then the
+// pattern cards given (each ending in a line feed) and the end card.
+std::string arrayModel(const Design& design, const std::vector<int>& segments, float frequency,
+                       std::string_view comment, std::string_view patternCards);
+
+// One engine run of a model at one frequency.
+struct EngineRun {
+    AnalysisEnd end = AnalysisEnd::Done;
+    std::string output;   // the engine's output, when Done
+    std::string problem;  // the one line that says what went wrong, when Failed
+};
+
+// Runs the engine once on `model` in a private temporary folder that is
+// removed afterwards, however the run ends. `keepGoing` is asked before
+// every wait for the engine, which lasts at most 30 ms and ends as soon as
+// it finishes; false stops the engine (Stopped). Failures are one line, as
+// the band analysis reports them, naming `frequency`.
+EngineRun runEngineOnce(const std::string& model, float frequency, const std::function<bool()>& keepGoing);
+
 }  // namespace torva

@@ -237,4 +237,46 @@ BandAnalysis runEngines(const Design& d, const std::vector<float>& frequencies, 
     return result;
 }
 
+// ---- One engine run on a model of its own (the radiation pattern) ----
+
+EngineRun runEngineOnce(const std::string& model, float frequency, const std::function<bool()>& keepGoing) {
+    EngineRun run;
+    auto fail = [&run](const std::string& line) {
+        run.end = AnalysisEnd::Failed;
+        run.problem = oneRow(line);
+        return run;
+    };
+    WorkFolder folder;
+    if (folder.path().empty()) return fail(" No temporary folder for the analysis: " + folder.reason());
+    const std::string deck = (folder.path() / "model.nec").string();
+    const std::string output = (folder.path() / "model.out").string();
+    const std::string log = (folder.path() / "model.log").string();
+    std::string reason;
+    if (!writeWorkFile(deck, model, reason)) return fail(fileFailureLine(deck, reason));
+
+    // Declared after the folder, so that however this returns the engine is
+    // stopped and collected before the folder goes.
+    ChildProcess engine;
+    const int error = engine.start({kEngine, "-i", deck, "-o", output}, log);
+    if (error == ENOENT) return fail(" The NEC-2 engine nec2c is not installed (not found on PATH).");
+    if (error != 0) return fail(cat(" The NEC-2 engine nec2c could not be started: ", std::strerror(error)));
+    for (;;) {
+        if (!keepGoing()) {
+            engine.stop();
+            run.end = AnalysisEnd::Stopped;
+            return run;
+        }
+        const std::optional<int> status = engine.waitFor(kRound);
+        if (!status) continue;
+        run.output = readWhole(output);
+        if (const std::string ending = endingOf(*status); !ending.empty()) {
+            std::string words = lastWords(run.output);
+            if (words.empty()) words = lastWords(readWhole(log));
+            run.output.clear();
+            return fail(cat(" nec2c failed at", frequency, " MHz (", ending, ")", words.empty() ? "" : ": ", words));
+        }
+        return run;
+    }
+}
+
 }  // namespace torva
