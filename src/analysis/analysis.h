@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -149,5 +150,10 @@ std::string oneRow(std::string line);
 // The picture of an analysed band: SWR, forward gain against the table
 // estimate, and front-to-back over frequency, with the summary line.
 void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points);
+
+// ---- The design's input impedance as a reference ----
+// True when the design's Zin can serve as a reference impedance: a positive
+// finite number (a design whose feeder was never chosen has none).
+inline bool zinKnown(const Design& design) { return std::isfinite(design.Zin) && design.Zin > 0; }
 
 }  // namespace torva
