@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -172,5 +173,10 @@ struct EngineRun {
 // it finishes; false stops the engine (Stopped). Failures are one line, as
 // the band analysis reports them, naming `frequency`.
 EngineRun runEngineOnce(const std::string& model, float frequency, const std::function<bool()>& keepGoing);
+
+// ---- The design's input impedance as a reference ----
+// True when the design's Zin can serve as a reference impedance: a positive
+// finite number (a design whose feeder was never chosen has none).
+inline bool zinKnown(const Design& design) { return std::isfinite(design.Zin) && design.Zin > 0; }
 
 }  // namespace torva
