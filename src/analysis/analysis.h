@@ -146,15 +146,18 @@ using RefineWatch = std::function<bool(const RefineProgress&)>;
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines,
                                         const RefineWatch& watch);
 
-// The engines over the frequencies with a progress bar on the screen, one
-// engine per online processor; Escape stops them, other keys are dropped.
-BandAnalysis analyseBand(Screen& screen, const Design& design, const std::vector<float>& frequencies);
+// The refined sweep of the design with a progress bar on the screen, one
+// engine per online processor; Escape stops it (the points found so far are
+// kept), other keys are dropped.
+BandAnalysis analyseBand(Screen& screen, const Design& design);
 
 // A problem line cut to one row of the screen.
 std::string oneRow(std::string line);
 
 // The picture of an analysed band: SWR, forward gain against the table
-// estimate, and front-to-back over frequency, with the summary line.
-void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points);
+// estimate, and front-to-back over frequency, with the summary line; the
+// marker, a vertical line through the three panels at points[marker], with
+// one row of what the engine found there; and the row naming the keys.
+void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points, size_t marker);
 
 }  // namespace torva

@@ -72,4 +72,27 @@ inline std::string recordPidAndWait(const std::filesystem::path& pidFile) {
     return "echo $$ >> '" + pidFile.string() + "'\nexec sleep 30\n";
 }
 
+// Where the real engine is on PATH ("" when it is not), for a stand-in
+// that hands on to it.
+inline std::string realEngine() {
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(path, folder, ':');) {
+        const std::filesystem::path engine = std::filesystem::path(folder) / "nec2c";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(engine, ec)) return engine.string();
+    }
+    return "";
+}
+
+// The lines of a stand-in engine that count its run: one line added to a
+// file for each.
+inline std::string countRun(const std::filesystem::path& runs) { return "echo run >> '" + runs.string() + "'\n"; }
+
+inline size_t linesIn(const std::filesystem::path& file) {
+    std::istringstream in(readFile(file));
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    return count;
+}
+
 }  // namespace torva::testing
