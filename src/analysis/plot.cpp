@@ -155,11 +155,11 @@ double meanGain(const std::vector<BandPoint>& points) {
 // SWR against Zin (when known) and against 50 ohms, gain and front-to-back.
 std::string markerRow(const Design& d, const BandPoint& p, bool zinKnown) {
     std::string frequency = cat(p.F, " MHz");
-    frequency.resize(std::max<size_t>(frequency.size(), 12), ' ');
+    frequency.resize(std::max<size_t>(frequency.size(), 11), ' ');
     const std::string swrZin =
         zinKnown ? formatPattern("###.##", standingWaveRatio(p.R, p.X, double(d.Zin))) : std::string("     -");
     return oneRow(cat(frequency, "  R", pat("####.#", p.R), " X", pat("####.#", p.X), " SWR", swrZin, " Zin",
-                      pat("###.##", standingWaveRatio(p.R, p.X, 50.0)), " 50 gain", pat("##.##", p.gain),
+                      pat("###.##", standingWaveRatio(p.R, p.X, 50.0)), " 50 gain", pat("###.##", p.gain),
                       " dBi F/B", pat("###.#", p.frontToBack()), " dB"));
 }
 
