@@ -122,10 +122,16 @@ BandAnalysis runEngines(const Design& design, const std::vector<float>& frequenc
 struct RefineProgress {
     size_t done = 0;           // frequencies finished
     size_t total = 0;          // frequencies known so far; grows as midpoints are added
-    bool refining = false;     // some sweep is past its first, even frequencies
+    bool refining = false;     // some sweep still at work is past its first, even frequencies
     size_t designsDone = 0;    // designs whose sweep is complete
     size_t designAtWork = 0;   // the lowest design index still being swept
-    SweepProgress engines;     // the engines at work (indices into that design's frequencies)
+    SweepProgress engines;     // that design's finished frequencies and engines at work
+                               // (indices into its frequencies in the order they were found)
+    // Beside the above:
+    size_t added = 0;          // midpoints added to the even frequencies so far
+    size_t running = 0;        // engines at work on all the designs
+    float lowest = 0;          // MHz, the lowest and highest frequency the engines work
+    float highest = 0;         // on for designAtWork (0 while none does)
 };
 using RefineWatch = std::function<bool(const RefineProgress&)>;
 
@@ -136,20 +142,24 @@ using RefineWatch = std::function<bool(const RefineProgress&)>;
 // interval qualifies or kMostFrequencies of its frequencies are done. One
 // analysis per design, points in frequency order. An engine that fails
 // stops every sweep (each then ends Failed with the problem); a watch that
-// returns false stops them all (Stopped, the points found so far kept).
+// returns false stops them all (Stopped). Either way the points found so
+// far are kept, and a design whose sweep was already complete ends Done.
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines,
                                         const RefineWatch& watch);
 
-// The engines over the frequencies with a progress bar on the screen, one
-// engine per online processor; Escape stops them, other keys are dropped.
-BandAnalysis analyseBand(Screen& screen, const Design& design, const std::vector<float>& frequencies);
+// The refined sweep of the design with a progress bar on the screen, one
+// engine per online processor; Escape stops it (the points found so far are
+// kept), other keys are dropped.
+BandAnalysis analyseBand(Screen& screen, const Design& design);
 
 // A problem line cut to one row of the screen.
 std::string oneRow(std::string line);
 
 // The picture of an analysed band: SWR, forward gain against the table
-// estimate, and front-to-back over frequency, with the summary line.
-void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points);
+// estimate, and front-to-back over frequency, with the summary line; the
+// marker, a vertical line through the three panels at points[marker], with
+// one row of what the engine found there; and the row naming the keys.
+void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points, size_t marker);
 
 // ---- Single engine runs on models of their own (the radiation pattern) ----
 

@@ -9,7 +9,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
+#include <optional>
 
 #include "analysis/analysis.h"
 #include "analysis/process.h"
@@ -111,22 +113,154 @@ std::string endingOf(int status) {
     return "ended abnormally";
 }
 
-// One engine process and the frequency it works on, with that frequency's
-// own files in the folder.
+// One engine run: a frequency of one of the designs being swept.
+struct Job {
+    size_t design = 0;   // index into the designs of the run
+    size_t index = 0;    // index into that design's frequencies
+    float frequency = 0;  // MHz
+};
+
+// One engine process and the job it works on, with that job's own files in
+// the folder.
 struct Engine {
     ChildProcess process;
-    size_t index = 0;
+    Job job;
     std::string deck, output, log;
 };
 
-// Where the sweep stands: finished frequencies and the ones at work.
-SweepProgress progressOf(const std::vector<Engine>& engines, size_t done) {
+// What feeds the engines and hears from them. `next` gives the job to start
+// on an idle engine, or nothing while none is ready (a refined sweep waits
+// for the end of its round); `finished` takes the point of a finished job,
+// and may make more jobs ready; `watch` looks at the jobs at work once a
+// round, and returning false stops every engine.
+struct JobFeed {
+    std::function<std::optional<Job>()> next;
+    std::function<void(const Job&, const BandPoint&)> finished;
+    std::function<bool(const std::vector<Job>& atWork)> watch;
+};
+
+// A design as the engines take it: its segments and the wire of its source.
+struct EngineModel {
+    const Design* design;
+    std::vector<int> segments;
+    int sourceTag;
+};
+
+// The engine loop under every sweep: up to `engines` engine processes (at
+// least one) in a private folder, fed with jobs until none is ready and none
+// runs. Done, Stopped by the watch, or Failed with `problem` set; however it
+// ends, every engine is stopped and collected and the folder removed.
+AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, const JobFeed& feed,
+                    std::string& problem) {
+    auto fail = [&problem](const std::string& line) {
+        problem = oneRow(line);
+        return AnalysisEnd::Failed;
+    };
+    for (const Design* d : designs)
+        if (!modelFits(*d)) return fail(" No NEC model: element lengths, diameters and feeder Z must be positive.");
+    WorkFolder folder;
+    if (folder.path().empty()) return fail(" No temporary folder for the analysis: " + folder.reason());
+    std::vector<EngineModel> models;
+    for (const Design* d : designs) {
+        std::vector<int> segments = modelSegments(*d);
+        const int sourceTag = int(segments.size());
+        models.push_back({d, std::move(segments), sourceTag});
+    }
+
+    // Declared after the folder, so that however this returns the engines
+    // are stopped and collected before the folder goes.
+    std::vector<Engine> slots(std::max<size_t>(engines, 1));
+
+    // Starts a job on an idle slot: "" or what went wrong.
+    auto start = [&](Engine& e, const Job& job) -> std::string {
+        e.job = job;
+        const std::string base =
+            (folder.path() / ("d" + std::to_string(job.design + 1) + "f" + std::to_string(job.index + 1))).string();
+        e.deck = base + ".nec";
+        e.output = base + ".out";
+        e.log = base + ".log";
+        const EngineModel& m = models[job.design];
+        std::string reason;
+        if (!writeWorkFile(e.deck, analysisModel(*m.design, m.segments, job.frequency), reason))
+            return fileFailureLine(e.deck, reason);
+        const int error = e.process.start({kEngine, "-i", e.deck, "-o", e.output}, e.log);
+        if (error == ENOENT) return " The NEC-2 engine nec2c is not installed (not found on PATH).";
+        if (error != 0) return cat(" The NEC-2 engine nec2c could not be started: ", std::strerror(error));
+        return "";
+    };
+    // The point of a finished engine, or what went wrong at its frequency.
+    auto finish = [&](const Engine& e, int status, BandPoint& point) -> std::string {
+        const float f = e.job.frequency;
+        const std::string text = readWhole(e.output);
+        const std::string ending = endingOf(status);
+        if (!ending.empty()) {
+            std::string words = lastWords(text);
+            if (words.empty()) words = lastWords(readWhole(e.log));
+            return cat(" nec2c failed at", f, " MHz (", ending, ")", words.empty() ? "" : ": ", words);
+        }
+        const auto read = readEngineOutput(text, models[e.job.design].sourceTag, f);
+        if (!read) return cat(" The output of nec2c at", f, " MHz holds no input impedance and gains.");
+        point = *read;
+        return "";
+    };
+    auto stopAll = [&slots] {
+        for (Engine& e : slots) e.process.stop();
+    };
+
+    std::vector<ChildProcess*> children;
+    for (Engine& e : slots) children.push_back(&e.process);
+    std::vector<Engine*> atWork;
+    std::vector<Job> jobsAtWork;
+    for (;;) {
+        for (Engine& e : slots) {
+            if (e.process.running()) continue;
+            const std::optional<Job> job = feed.next();
+            if (!job) break;
+            if (std::string line = start(e, *job); !line.empty()) {
+                stopAll();
+                return fail(line);
+            }
+        }
+        atWork.clear();
+        for (Engine& e : slots)
+            if (e.process.running()) atWork.push_back(&e);
+        if (atWork.empty()) return AnalysisEnd::Done;
+        // Finished engines are taken in order of design and frequency, so
+        // that of two failing in the same round the lower frequency is
+        // reported.
+        std::sort(atWork.begin(), atWork.end(), [](const Engine* a, const Engine* b) {
+            return a->job.design != b->job.design ? a->job.design < b->job.design
+                                                  : a->job.frequency < b->job.frequency;
+        });
+        jobsAtWork.clear();
+        for (const Engine* e : atWork) jobsAtWork.push_back(e->job);
+        if (!feed.watch(jobsAtWork)) {
+            stopAll();
+            return AnalysisEnd::Stopped;
+        }
+        ChildProcess::waitForAny(children, kRound);
+        for (Engine* e : atWork) {
+            const std::optional<int> status = e->process.ended();
+            if (!status) continue;
+            BandPoint point;
+            if (std::string line = finish(*e, *status, point); !line.empty()) {
+                stopAll();
+                return fail(line);
+            }
+            feed.finished(e->job, point);
+        }
+    }
+}
+
+// Where a sweep of one design stands: finished frequencies and the jobs of
+// that design at work.
+SweepProgress progressOf(const std::vector<Job>& atWork, size_t design, size_t done) {
     SweepProgress p;
     p.done = done;
-    for (const Engine& e : engines) {
-        if (!e.process.running()) continue;
-        p.first = p.running == 0 ? e.index : std::min(p.first, e.index);
-        p.last = p.running == 0 ? e.index : std::max(p.last, e.index);
+    for (const Job& job : atWork) {
+        if (job.design != design) continue;
+        p.first = p.running == 0 ? job.index : std::min(p.first, job.index);
+        p.last = p.running == 0 ? job.index : std::max(p.last, job.index);
         ++p.running;
     }
     return p;
@@ -146,94 +280,24 @@ unsigned engineSlots() {
 
 BandAnalysis runEngines(const Design& d, const std::vector<float>& frequencies, unsigned engines,
                         const SweepWatch& watch) {
-    BandAnalysis result;
-    auto fail = [&result](const std::string& line) {
-        result.end = AnalysisEnd::Failed;
-        result.problem = oneRow(line);
-        return result;
-    };
-    if (!modelFits(d)) return fail(" No NEC model: element lengths, diameters and feeder Z must be positive.");
-    WorkFolder folder;
-    if (folder.path().empty()) return fail(" No temporary folder for the analysis: " + folder.reason());
-    const std::vector<int> segments = modelSegments(d);
-    const int sourceTag = int(segments.size());
     const size_t count = frequencies.size();
-
-    // Declared after the folder, so that however this returns the engines
-    // are stopped and collected before the folder goes.
-    std::vector<Engine> slots(std::clamp<size_t>(engines, 1, std::max<size_t>(count, 1)));
     std::vector<BandPoint> points(count);
     size_t next = 0, done = 0;
+    JobFeed feed;
+    feed.next = [&]() -> std::optional<Job> {
+        if (next == count) return std::nullopt;
+        const size_t index = next++;
+        return Job{0, index, frequencies[index]};
+    };
+    feed.finished = [&](const Job& job, const BandPoint& point) {
+        points[job.index] = point;
+        ++done;
+    };
+    feed.watch = [&](const std::vector<Job>& atWork) { return watch(progressOf(atWork, 0, done)); };
 
-    // Starts the next frequency on an idle slot: "" or what went wrong.
-    auto startNext = [&](Engine& e) -> std::string {
-        e.index = next++;
-        const std::string base = (folder.path() / ("f" + std::to_string(e.index + 1))).string();
-        e.deck = base + ".nec";
-        e.output = base + ".out";
-        e.log = base + ".log";
-        std::string reason;
-        if (!writeWorkFile(e.deck, analysisModel(d, segments, frequencies[e.index]), reason))
-            return fileFailureLine(e.deck, reason);
-        const int error = e.process.start({kEngine, "-i", e.deck, "-o", e.output}, e.log);
-        if (error == ENOENT) return " The NEC-2 engine nec2c is not installed (not found on PATH).";
-        if (error != 0) return cat(" The NEC-2 engine nec2c could not be started: ", std::strerror(error));
-        return "";
-    };
-    // The point of a finished engine, or what went wrong at its frequency.
-    auto finish = [&](const Engine& e, int status) -> std::string {
-        const float f = frequencies[e.index];
-        const std::string text = readWhole(e.output);
-        const std::string ending = endingOf(status);
-        if (!ending.empty()) {
-            std::string words = lastWords(text);
-            if (words.empty()) words = lastWords(readWhole(e.log));
-            return cat(" nec2c failed at", f, " MHz (", ending, ")", words.empty() ? "" : ": ", words);
-        }
-        const auto point = readEngineOutput(text, sourceTag, f);
-        if (!point) return cat(" The output of nec2c at", f, " MHz holds no input impedance and gains.");
-        points[e.index] = *point;
-        return "";
-    };
-    auto stopAll = [&slots] {
-        for (Engine& e : slots) e.process.stop();
-    };
-
-    std::vector<ChildProcess*> children;
-    for (Engine& e : slots) children.push_back(&e.process);
-    std::vector<Engine*> atWork;
-    while (done < count) {
-        for (Engine& e : slots) {
-            if (next == count) break;
-            if (e.process.running()) continue;
-            if (std::string problem = startNext(e); !problem.empty()) {
-                stopAll();
-                return fail(problem);
-            }
-        }
-        if (!watch(progressOf(slots, done))) {
-            stopAll();
-            result.end = AnalysisEnd::Stopped;
-            return result;
-        }
-        ChildProcess::waitForAny(children, kRound);
-        // Finished engines are taken in frequency order, so that of two
-        // failing in the same round the lower frequency is reported.
-        atWork.clear();
-        for (Engine& e : slots)
-            if (e.process.running()) atWork.push_back(&e);
-        std::sort(atWork.begin(), atWork.end(), [](const Engine* a, const Engine* b) { return a->index < b->index; });
-        for (Engine* e : atWork) {
-            const std::optional<int> status = e->process.ended();
-            if (!status) continue;
-            if (std::string problem = finish(*e, *status); !problem.empty()) {
-                stopAll();
-                return fail(problem);
-            }
-            ++done;
-        }
-    }
-    result.points = std::move(points);
+    BandAnalysis result;
+    result.end = runJobs({&d}, std::clamp<size_t>(engines, 1, std::max<size_t>(count, 1)), feed, result.problem);
+    if (result.end == AnalysisEnd::Done) result.points = std::move(points);
     return result;
 }
 
@@ -277,6 +341,97 @@ EngineRun runEngineOnce(const std::string& model, float frequency, const std::fu
         }
         return run;
     }
+}
+
+// The refined sweep of one design: rounds of frequencies, each round given
+// to the engines once the one before it is finished.
+struct RefinedSweep {
+    std::vector<float> frequencies;  // every frequency handed out or to be, round after round
+    std::vector<BandPoint> found;    // the finished points, in frequency order
+    size_t started = 0;              // frequencies given to an engine so far
+    size_t first = 0;                // frequencies of the first, even round
+    bool complete = false;
+};
+
+std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines,
+                                        const RefineWatch& watch) {
+    if (designs.empty()) return {};
+    std::vector<RefinedSweep> sweeps(designs.size());
+    for (size_t i = 0; i < designs.size(); ++i) {
+        sweeps[i].frequencies = sweepFrequencies(designs[i], kSweepFrequencies);
+        sweeps[i].first = sweeps[i].frequencies.size();
+    }
+
+    JobFeed feed;
+    // The lowest design with a frequency waiting goes first, so one design
+    // is finished as early as it can be; another design's frequencies fill
+    // the engines that would otherwise wait for the end of a round.
+    feed.next = [&]() -> std::optional<Job> {
+        for (size_t i = 0; i < sweeps.size(); ++i) {
+            RefinedSweep& s = sweeps[i];
+            if (s.started < s.frequencies.size()) {
+                const size_t index = s.started++;
+                return Job{i, index, s.frequencies[index]};
+            }
+        }
+        return std::nullopt;
+    };
+    // When a round is finished, the next one is the midpoints where the
+    // curves change fast, as many as the design's frequencies have room for.
+    feed.finished = [&](const Job& job, const BandPoint& point) {
+        RefinedSweep& s = sweeps[job.design];
+        s.found.insert(std::upper_bound(s.found.begin(), s.found.end(), point,
+                                        [](const BandPoint& a, const BandPoint& b) { return a.F < b.F; }),
+                       point);
+        if (s.found.size() < s.frequencies.size()) return;
+        const Design& d = designs[job.design];
+        const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
+        const std::vector<float> more = refinementFrequencies(d, s.found, room, onePixel(d));
+        s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
+        s.complete = more.empty();
+    };
+    feed.watch = [&](const std::vector<Job>& atWork) {
+        RefineProgress p;
+        p.designAtWork = sweeps.size();
+        for (size_t i = 0; i < sweeps.size(); ++i) {
+            const RefinedSweep& s = sweeps[i];
+            p.done += s.found.size();
+            p.total += s.frequencies.size();
+            p.added += s.frequencies.size() - s.first;
+            if (s.complete) {
+                ++p.designsDone;
+                continue;
+            }
+            if (s.frequencies.size() > s.first) p.refining = true;
+            if (p.designAtWork == sweeps.size()) p.designAtWork = i;
+        }
+        p.running = atWork.size();
+        if (p.designAtWork < sweeps.size()) {
+            p.engines = progressOf(atWork, p.designAtWork, sweeps[p.designAtWork].found.size());
+            // The jobs at work are in order of design and frequency.
+            for (const Job& job : atWork) {
+                if (job.design != p.designAtWork) continue;
+                if (p.lowest == 0) p.lowest = job.frequency;
+                p.highest = job.frequency;
+            }
+        }
+        return watch(p);
+    };
+
+    std::vector<const Design*> all;
+    for (const Design& d : designs) all.push_back(&d);
+    std::string problem;
+    const AnalysisEnd end = runJobs(all, std::clamp<size_t>(engines, 1, designs.size() * kMostFrequencies), feed, problem);
+
+    std::vector<BandAnalysis> out(designs.size());
+    for (size_t i = 0; i < designs.size(); ++i) {
+        BandAnalysis& band = out[i];
+        band.points = std::move(sweeps[i].found);
+        if (sweeps[i].complete) continue;
+        band.end = end;
+        if (end == AnalysisEnd::Failed) band.problem = problem;
+    }
+    return out;
 }
 
 }  // namespace torva

@@ -1,0 +1,220 @@
+// The refined sweep: where it looks next, and the sweeps of one or more
+// designs run by the real engine (nec2c) on one pool of engines.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "analysis/analysis.h"
+#include "support/designs.h"
+#include "support/engine_fixtures.h"
+#include "support/scenario.h"
+
+namespace torva::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A point with no reactance: its SWR against 50 ohms is R / 50 for R above
+// 50 ohms.
+BandPoint point(float F, double R, double gain = 7, double frontToBack = 20) {
+    return BandPoint{F, R, 0, gain, gain - frontToBack};
+}
+
+// A band of 14 to 30 MHz watched against 50 ohms; one pixel of its picture
+// is 16 / 520 MHz, about 0.031 MHz.
+Design band50() {
+    Design d;
+    d.F1 = 14;
+    d.FH = 30;
+    d.Zin = 50;
+    return d;
+}
+
+TEST(RefinementFrequencies, SplitsWhereSwrGainOrFrontToBackChangeFast) {
+    const Design d = band50();
+    struct Case {
+        const char* what;
+        BandPoint a, b;
+        bool split;
+    };
+    const Case cases[] = {
+        {"SWR 1 to 1.31", point(14, 50), point(14.4f, 65.5), true},
+        {"SWR 1 to 1.29", point(14, 50), point(14.4f, 64.5), false},
+        {"SWR 1.29 to 1 (falling)", point(14, 64.5), point(14.4f, 50), false},
+        {"SWR 2 to 1.6 (falling)", point(14, 100), point(14.4f, 80), true},
+        {"gain up 0.51 dB", point(14, 50, 7), point(14.4f, 50, 7.51), true},
+        {"gain down 0.49 dB", point(14, 50, 7), point(14.4f, 50, 6.51), false},
+        {"front-to-back down 3.1 dB", point(14, 50, 7, 20), point(14.4f, 50, 7, 16.9), true},
+        {"front-to-back up 2.9 dB", point(14, 50, 7, 20), point(14.4f, 50, 7, 22.9), false},
+        {"negative resistance: no finite SWR", point(14, 50), point(14.4f, -5), true},
+        {"nothing changes", point(14, 50), point(14.4f, 50), false},
+        {"fast change less than a pixel apart", point(14, 50), point(14.03f, 500), false},
+        {"fast change over a pixel apart", point(14, 50), point(14.04f, 500), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<float> next = refinementFrequencies(d, {c.a, c.b}, kMostFrequencies, onePixel(d));
+        if (c.split) {
+            ASSERT_EQ(next.size(), 1u);
+            EXPECT_NEAR(next[0], (c.a.F + c.b.F) / 2, 1e-5);
+        } else {
+            EXPECT_TRUE(next.empty()) << next.front();
+        }
+    }
+    EXPECT_NEAR(onePixel(d), 16.0 / 520.0, 1e-12);
+}
+
+TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
+    const Design d = band50();
+    // SWR 1, 1.5, 3, 2, 2: changes of 0.5, 1.5 and 1 in the first three
+    // intervals, none in the last.
+    const std::vector<BandPoint> points = {point(14, 50), point(14.4f, 75), point(14.8f, 150), point(15.2f, 100),
+                                           point(15.6f, 100)};
+    struct Case {
+        size_t room;
+        std::vector<double> midpoints;
+    };
+    const Case cases[] = {
+        {5, {14.2, 14.6, 15.0}},
+        {3, {14.2, 14.6, 15.0}},
+        {2, {14.6, 15.0}},
+        {1, {14.6}},
+        {0, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.room);
+        const std::vector<float> next = refinementFrequencies(d, points, c.room, onePixel(d));
+        ASSERT_EQ(next.size(), c.midpoints.size());
+        for (size_t i = 0; i < next.size(); ++i) EXPECT_NEAR(next[i], c.midpoints[i], 1e-5);
+    }
+}
+
+// Points of two sweeps the same to the bit, frequency by frequency.
+void expectSamePoints(const std::vector<BandPoint>& a, const std::vector<BandPoint>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        SCOPED_TRACE(a[i].F);
+        EXPECT_EQ(a[i].F, b[i].F);
+        EXPECT_EQ(a[i].R, b[i].R);
+        EXPECT_EQ(a[i].X, b[i].X);
+        EXPECT_EQ(a[i].gain, b[i].gain);
+        EXPECT_EQ(a[i].back, b[i].back);
+    }
+}
+
+bool strictlyAscending(const std::vector<BandPoint>& points) {
+    return std::adjacent_find(points.begin(), points.end(), [](const BandPoint& a, const BandPoint& b) {
+               return !(a.F < b.F);
+           }) == points.end();
+}
+
+// The worked array with its own 73-ohm feeder and with a 100-ohm one, swept
+// together on three engines: each comes out as its sweep alone does, to the
+// bit; the engines serve both designs at once, and what the watch sees
+// adds up.
+TEST(RefinedSweeps, TwoFeedersSweptTogetherGiveTheirSweepsAlone) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const std::vector<Design> designs = {workedCalculated(73), workedCalculated(100)};
+    auto always = [](const RefineProgress&) { return true; };
+    const std::vector<BandAnalysis> alone0 = refinedSweeps({designs[0]}, 2, always);
+    const std::vector<BandAnalysis> alone1 = refinedSweeps({designs[1]}, 2, always);
+
+    struct Watched {
+        RefineProgress last;
+        size_t looks = 0, mostRunning = 0;
+        bool consistent = true, bothAtOnce = false, refining = false;
+    } w;
+    const std::vector<BandAnalysis> together = refinedSweeps(designs, 3, [&](const RefineProgress& p) {
+        const RefineProgress& was = w.last;
+        w.consistent = w.consistent && p.done <= p.total && p.done >= was.done && p.total >= was.total &&
+                       p.designsDone >= was.designsDone && p.designAtWork >= was.designAtWork &&
+                       p.designAtWork < 2 && p.total == 2 * size_t(kSweepFrequencies) + p.added &&
+                       p.running >= 1 && p.running <= 3 && p.engines.running <= p.running &&
+                       (p.engines.running == 0 || p.lowest <= p.highest);
+        w.bothAtOnce = w.bothAtOnce || p.engines.running < p.running;
+        w.refining = w.refining || p.refining;
+        w.mostRunning = std::max(w.mostRunning, p.running);
+        w.last = p;
+        ++w.looks;
+        return true;
+    });
+    ASSERT_EQ(alone0.size(), 1u);
+    ASSERT_EQ(alone1.size(), 1u);
+    ASSERT_EQ(together.size(), 2u);
+    for (const BandAnalysis* band : {&alone0[0], &alone1[0], &together[0], &together[1]}) {
+        ASSERT_EQ(band->end, AnalysisEnd::Done) << band->problem;
+        EXPECT_GT(band->points.size(), size_t(kSweepFrequencies));  // both feeders have resonances to refine
+        EXPECT_LE(band->points.size(), kMostFrequencies);
+        EXPECT_TRUE(strictlyAscending(band->points));
+    }
+    {
+        SCOPED_TRACE("73 ohms");
+        expectSamePoints(together[0].points, alone0[0].points);
+    }
+    {
+        SCOPED_TRACE("100 ohms");
+        expectSamePoints(together[1].points, alone1[0].points);
+    }
+    // The feeders change the curves, so the midpoints differ.
+    std::vector<float> f0, f1;
+    for (const BandPoint& p : together[0].points) f0.push_back(p.F);
+    for (const BandPoint& p : together[1].points) f1.push_back(p.F);
+    EXPECT_NE(f0, f1);
+
+    EXPECT_GT(w.looks, 0u);
+    EXPECT_TRUE(w.consistent);
+    EXPECT_TRUE(w.bothAtOnce);
+    EXPECT_TRUE(w.refining);
+    EXPECT_EQ(w.mostRunning, 3u);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// The worked design (14 to 30 MHz, TAU 0.90, SIGMA 0.16, feeder 73 ohms, Zin
+// 66 ohms): an even sweep of 41 frequencies every 0.4 MHz misses the
+// feeder's resonance at about 20.55 MHz, where the SWR against Zin reaches
+// about 5.05. The refined sweep finds it within 10 % and stays within its
+// bound of engine runs, each counted as it starts.
+TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    const std::string engine = realEngine();
+    ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
+    const fs::path runs = dir.path() / "runs";
+    EnvVar path("PATH", fakeEngine(dir, countRun(runs) + "exec '" + engine + "' \"$@\"\n").string() + ":" +
+                            std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Design d = workedCalculated(73);
+
+    const std::vector<BandAnalysis> sweeps =
+        refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
+    ASSERT_EQ(sweeps.size(), 1u);
+    const BandAnalysis& band = sweeps[0];
+    ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;
+    const std::vector<BandPoint>& points = band.points;
+    const size_t engineRuns = linesIn(runs);
+    EXPECT_EQ(engineRuns, points.size());
+    EXPECT_LE(engineRuns, kMostFrequencies);
+
+    EXPECT_TRUE(strictlyAscending(points));
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front().F, 14.0f);
+    EXPECT_EQ(points.back().F, 30.0f);
+    const auto worst = std::max_element(points.begin(), points.end(), [&](const BandPoint& a, const BandPoint& b) {
+        return standingWaveRatio(a.R, a.X, d.Zin) < standingWaveRatio(b.R, b.X, d.Zin);
+    });
+    const double worstSwr = standingWaveRatio(worst->R, worst->X, d.Zin);
+    EXPECT_NEAR(worst->F, 20.55, 0.25);
+    EXPECT_GE(worstSwr, 4.5);
+    EXPECT_NEAR(worstSwr, 5.05, 0.505);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+}  // namespace
+}  // namespace torva::testing
