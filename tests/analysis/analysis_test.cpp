@@ -254,6 +254,68 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     EXPECT_EQ(dashedRows, 1);
 }
 
+// The band picture's keys through the headless runner: P shows the pattern
+// at the marker's frequency with the forward lobe up in both plots, any key
+// returns to the band picture; Z the Smith chart, a second Z switching to
+// 50 ohms; S saves the two result files. Nothing is left in TMPDIR.
+TEST(AnalysisScreen, BandPictureKeysReachPatternSmithChartAndSave) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    auto runWith = [&](const std::string& keys, const std::string& ppm = "screen.ppm") {
+        std::ofstream("keys.txt") << kWorkedDesign << keys;
+        auto [status, out] = runCommand({TORVA_HEADLESS_EXE, "--ppm", ppm}, {"TMPDIR=" + tmp.string()},
+                                        std::chrono::seconds(120), "keys.txt");
+        EXPECT_EQ(status, 0) << keys;
+        EXPECT_TRUE(isEmptyFolder(tmp)) << keys;
+        return lines(out);
+    };
+
+    // Back on the band picture after the pattern: the marker row names the
+    // third point's frequency, the one the pattern was computed at.
+    const Rows back = runWith("pa{RIGHT}{RIGHT}px");
+    ASSERT_EQ(back.size(), 30u);
+    EXPECT_EQ(back[28], " Left/Right Home/End marker  P pattern  Z Smith chart  S save  Enter main menu");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(back[26], m, std::regex(R"(^ (\d+\.?\d*) MHz)"))) << back[26];
+    const std::string third = m[1];
+
+    const Rows pattern = runWith("pa{RIGHT}{RIGHT}p", "pattern.ppm");
+    ASSERT_EQ(pattern.size(), 30u);
+    EXPECT_EQ(pattern[0], " Radiation pattern at " + third + " MHz, NEC-2 in free space (nec2c)");
+    // In each polar plot (centres 160, 200 and 480, 200) the trace reaches
+    // furthest from the centre straight up: the forward lobe at the top.
+    const Ppm ppm = readPpm("pattern.ppm");
+    const Rgb yellow = kPalette[14];
+    for (const int centreX : {160, 480}) {
+        SCOPED_TRACE(centreX);
+        double farthest = 0, angle = 0;
+        for (int y = 40; y < 360; ++y)
+            for (int x = centreX - 150; x <= centreX + 150; ++x)
+                if (ppm.is(x, y, yellow)) {
+                    const double r = std::hypot(x - centreX, y - 200);
+                    if (r > farthest) {
+                        farthest = r;
+                        angle = std::atan2(double(x - centreX), double(200 - y)) * 180 / M_PI;
+                    }
+                }
+        EXPECT_NEAR(farthest, 140, 2);
+        EXPECT_NEAR(angle, 0, 10);
+    }
+
+    const Rows smith = runWith("pa{END}z");
+    ASSERT_EQ(smith.size(), 30u);
+    EXPECT_EQ(smith[0].rfind(" Smith chart, normalised to Zin =", 0), 0u) << smith[0];
+    EXPECT_EQ(smith[1].rfind(" Marker at 30.000 MHz", 0), 0u) << smith[1];
+    const Rows fifty = runWith("pa{END}zz");
+    EXPECT_EQ(fifty[0].rfind(" Smith chart, normalised to 50 ohms", 0), 0u) << fifty[0];
+
+    const Rows saved = runWith("pasbandfile\nx");
+    EXPECT_EQ(saved[28], back[28]);
+    EXPECT_TRUE(fs::exists("bandfile.CSV"));
+    EXPECT_TRUE(fs::exists("bandfile.S1P"));
+    EXPECT_NE(readFile("bandfile.S1P").find("# MHZ S RI R 50"), std::string::npos);
+}
+
 // Keys reach the program only when it waits for one, as if the user typed
 // nothing while the engine ran.
 class TypedAtPrompts : public ScriptBackend {
