@@ -40,6 +40,8 @@ std::vector<float> sweepFrequencies(const Design& design, int count);
 // the band and the feeder impedance are positive finite numbers. (A zero
 // length wire sends the engine into an endless loop.)
 bool modelFits(const Design& design);
+// What the analysis screens say of an array that does not fit.
+inline constexpr const char* kNoModelLine = " No NEC model: element lengths, diameters and feeder Z must be positive.";
 
 // Segments of each element (index 0 = element 1) for the analysis model:
 // about ten per half wavelength at FH, an odd count so the feeder and the

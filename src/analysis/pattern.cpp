@@ -202,7 +202,7 @@ void patternScreen(Screen& screen, const Design& design, float frequency) {
         screen.print(" ");
         anyKeyReturns(screen);
     };
-    if (!modelFits(design)) return failed(" No NEC model: element lengths, diameters and feeder Z must be positive.");
+    if (!modelFits(design)) return failed(kNoModelLine);
 
     screen.clear();
     screen.locate(2, 1);
