@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <functional>
 #include <optional>
@@ -39,6 +40,8 @@ std::vector<float> sweepFrequencies(const Design& design, int count);
 // the band and the feeder impedance are positive finite numbers. (A zero
 // length wire sends the engine into an endless loop.)
 bool modelFits(const Design& design);
+// What the analysis screens say of an array that does not fit.
+inline constexpr const char* kNoModelLine = " No NEC model: element lengths, diameters and feeder Z must be positive.";
 
 // Segments of each element (index 0 = element 1) for the analysis model:
 // about ten per half wavelength at FH, an odd count so the feeder and the
@@ -146,15 +149,46 @@ using RefineWatch = std::function<bool(const RefineProgress&)>;
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines,
                                         const RefineWatch& watch);
 
-// The engines over the frequencies with a progress bar on the screen, one
-// engine per online processor; Escape stops them, other keys are dropped.
-BandAnalysis analyseBand(Screen& screen, const Design& design, const std::vector<float>& frequencies);
+// The refined sweep of the design with a progress bar on the screen, one
+// engine per online processor; Escape stops it (the points found so far are
+// kept), other keys are dropped.
+BandAnalysis analyseBand(Screen& screen, const Design& design);
 
 // A problem line cut to one row of the screen.
 std::string oneRow(std::string line);
 
 // The picture of an analysed band: SWR, forward gain against the table
-// estimate, and front-to-back over frequency, with the summary line.
-void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points);
+// estimate, and front-to-back over frequency, with the summary line; the
+// marker, a vertical line through the three panels at points[marker], with
+// one row of what the engine found there; and the row naming the keys.
+void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points, size_t marker);
+
+// ---- Single engine runs on models of their own (the radiation pattern) ----
+
+// The NEC-2 model of the array at one frequency, shared by the band
+// analysis and the pattern: the comment, the wires, free space, the source,
+// the crossed feeder lines, the frequency, no current tables, then the
+// pattern cards given (each ending in a line feed) and the end card.
+std::string arrayModel(const Design& design, const std::vector<int>& segments, float frequency,
+                       std::string_view comment, std::string_view patternCards);
+
+// One engine run of a model at one frequency.
+struct EngineRun {
+    AnalysisEnd end = AnalysisEnd::Done;
+    std::string output;   // the engine's output, when Done
+    std::string problem;  // the one line that says what went wrong, when Failed
+};
+
+// Runs the engine once on `model` in a private temporary folder that is
+// removed afterwards, however the run ends. `keepGoing` is asked before
+// every wait for the engine, which lasts at most 30 ms and ends as soon as
+// it finishes; false stops the engine (Stopped). Failures are one line, as
+// the band analysis reports them, naming `frequency`.
+EngineRun runEngineOnce(const std::string& model, float frequency, const std::function<bool()>& keepGoing);
+
+// ---- The design's input impedance as a reference ----
+// True when the design's Zin can serve as a reference impedance: a positive
+// finite number (a design whose feeder was never chosen has none).
+inline bool zinKnown(const Design& design) { return std::isfinite(design.Zin) && design.Zin > 0; }
 
 }  // namespace torva

@@ -1,5 +1,9 @@
 #include "analysis/analysis.h"
+#include "analysis/pattern.h"
+#include "analysis/results_file.h"
+#include "analysis/smith.h"
 #include "analysis/screens.h"
+#include "console/keys.h"
 #include "design/guard.h"
 
 namespace torva {
@@ -7,7 +11,7 @@ namespace torva {
 void analysisScreen(Screen& screen, Design& design) {
     screen.clear();
     if (refuseUntilCalculated(screen, design) || refuseUnfitElementCount(screen, design)) return;
-    const BandAnalysis band = analyseBand(screen, design, sweepFrequencies(design, kSweepFrequencies));
+    const BandAnalysis band = analyseBand(screen, design);
     if (band.end == AnalysisEnd::Stopped) return;
     if (band.end == AnalysisEnd::Failed) {
         screen.clear();
@@ -16,9 +20,63 @@ void analysisScreen(Screen& screen, Design& design) {
         screen.continuePrompt();
         return;
     }
-    drawBandAnalysis(screen, design, band.points);
-    screen.locate(28, 1);
-    screen.continuePrompt();
+    const std::vector<BandPoint>& points = band.points;
+    if (points.empty()) return;
+
+    // The band picture with its marker, which starts at the lowest
+    // frequency and moves from point to point.
+    const size_t last = points.size() - 1;
+    size_t marker = 0;
+    bool redraw = true;
+    for (;;) {
+        if (redraw) drawBandAnalysis(screen, design, points, marker);
+        const Key key = screen.waitKey();
+        const size_t was = marker;
+        if (key.size() == 2 && key[0] == '\0') {
+            switch (key[1]) {
+            case keycode::kLeft:
+                if (marker > 0) --marker;
+                break;
+            case keycode::kRight:
+                if (marker < last) ++marker;
+                break;
+            case keycode::kHome:
+                marker = 0;
+                break;
+            case keycode::kEnd:
+                marker = last;
+                break;
+            default:
+                break;
+            }
+            redraw = marker != was;
+            continue;
+        }
+        redraw = false;
+        switch (key.empty() ? '\0' : key[0]) {
+        case kEnter:
+            return;
+        // Each of these is a screen of its own that returns here; the band
+        // picture is drawn again after it.
+        case 'P':
+        case 'p':
+            patternScreen(screen, design, points[marker].F);
+            redraw = true;
+            break;
+        case 'Z':
+        case 'z':
+            smithChartScreen(screen, design, points, marker);
+            redraw = true;
+            break;
+        case 'S':
+        case 's':
+            saveBandResults(screen, design, points);
+            redraw = true;
+            break;
+        default:
+            break;
+        }
+    }
 }
 
 }  // namespace torva

@@ -113,6 +113,24 @@ std::string endingOf(int status) {
     return "ended abnormally";
 }
 
+// Why an engine did not start (the system's error number from
+// ChildProcess::start), or "" when it runs.
+std::string startFailure(int error) {
+    if (error == ENOENT) return " The NEC-2 engine nec2c is not installed (not found on PATH).";
+    if (error != 0) return cat(" The NEC-2 engine nec2c could not be started: ", std::strerror(error));
+    return "";
+}
+
+// What went wrong with an engine that ended at `frequency`, in its own last
+// words from its output or its log; "" when it ended cleanly.
+std::string endFailure(int status, float frequency, const std::string& output, const std::string& logPath) {
+    const std::string ending = endingOf(status);
+    if (ending.empty()) return "";
+    std::string words = lastWords(output);
+    if (words.empty()) words = lastWords(readWhole(logPath));
+    return cat(" nec2c failed at", frequency, " MHz (", ending, ")", words.empty() ? "" : ": ", words);
+}
+
 // One engine run: a frequency of one of the designs being swept.
 struct Job {
     size_t design = 0;   // index into the designs of the run
@@ -157,7 +175,7 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
         return AnalysisEnd::Failed;
     };
     for (const Design* d : designs)
-        if (!modelFits(*d)) return fail(" No NEC model: element lengths, diameters and feeder Z must be positive.");
+        if (!modelFits(*d)) return fail(kNoModelLine);
     WorkFolder folder;
     if (folder.path().empty()) return fail(" No temporary folder for the analysis: " + folder.reason());
     std::vector<EngineModel> models;
@@ -183,21 +201,13 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
         std::string reason;
         if (!writeWorkFile(e.deck, analysisModel(*m.design, m.segments, job.frequency), reason))
             return fileFailureLine(e.deck, reason);
-        const int error = e.process.start({kEngine, "-i", e.deck, "-o", e.output}, e.log);
-        if (error == ENOENT) return " The NEC-2 engine nec2c is not installed (not found on PATH).";
-        if (error != 0) return cat(" The NEC-2 engine nec2c could not be started: ", std::strerror(error));
-        return "";
+        return startFailure(e.process.start({kEngine, "-i", e.deck, "-o", e.output}, e.log));
     };
     // The point of a finished engine, or what went wrong at its frequency.
     auto finish = [&](const Engine& e, int status, BandPoint& point) -> std::string {
         const float f = e.job.frequency;
         const std::string text = readWhole(e.output);
-        const std::string ending = endingOf(status);
-        if (!ending.empty()) {
-            std::string words = lastWords(text);
-            if (words.empty()) words = lastWords(readWhole(e.log));
-            return cat(" nec2c failed at", f, " MHz (", ending, ")", words.empty() ? "" : ": ", words);
-        }
+        if (std::string ended = endFailure(status, f, text, e.log); !ended.empty()) return ended;
         const auto read = readEngineOutput(text, models[e.job.design].sourceTag, f);
         if (!read) return cat(" The output of nec2c at", f, " MHz holds no input impedance and gains.");
         point = *read;
@@ -299,6 +309,45 @@ BandAnalysis runEngines(const Design& d, const std::vector<float>& frequencies, 
     result.end = runJobs({&d}, std::clamp<size_t>(engines, 1, std::max<size_t>(count, 1)), feed, result.problem);
     if (result.end == AnalysisEnd::Done) result.points = std::move(points);
     return result;
+}
+
+// ---- One engine run on a model of its own (the radiation pattern) ----
+
+EngineRun runEngineOnce(const std::string& model, float frequency, const std::function<bool()>& keepGoing) {
+    EngineRun run;
+    auto fail = [&run](const std::string& line) {
+        run.end = AnalysisEnd::Failed;
+        run.problem = oneRow(line);
+        return run;
+    };
+    WorkFolder folder;
+    if (folder.path().empty()) return fail(" No temporary folder for the analysis: " + folder.reason());
+    const std::string deck = (folder.path() / "model.nec").string();
+    const std::string output = (folder.path() / "model.out").string();
+    const std::string log = (folder.path() / "model.log").string();
+    std::string reason;
+    if (!writeWorkFile(deck, model, reason)) return fail(fileFailureLine(deck, reason));
+
+    // Declared after the folder, so that however this returns the engine is
+    // stopped and collected before the folder goes.
+    ChildProcess engine;
+    if (std::string problem = startFailure(engine.start({kEngine, "-i", deck, "-o", output}, log)); !problem.empty())
+        return fail(problem);
+    for (;;) {
+        if (!keepGoing()) {
+            engine.stop();
+            run.end = AnalysisEnd::Stopped;
+            return run;
+        }
+        const std::optional<int> status = engine.waitFor(kRound);
+        if (!status) continue;
+        run.output = readWhole(output);
+        if (std::string problem = endFailure(*status, frequency, run.output, log); !problem.empty()) {
+            run.output.clear();
+            return fail(problem);
+        }
+        return run;
+    }
 }
 
 // The refined sweep of one design: rounds of frequencies, each round given

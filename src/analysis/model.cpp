@@ -75,11 +75,12 @@ std::vector<int> modelSegments(const Design& d) {
     return segments;
 }
 
-std::string analysisModel(const Design& d, const std::vector<int>& segments, float frequency) {
+std::string arrayModel(const Design& d, const std::vector<int>& segments, float frequency, std::string_view comment,
+                       std::string_view patternCards) {
     const int elements = int(segments.size());
     auto centre = [&](int n) { return float((segments[size_t(n - 1)] + 1) / 2); };
     std::string out;
-    out += "CM TORVA band analysis\n";
+    out += (Card("CM") << comment).line();
     out += "CE\n";
     // The elements along Y at X = CS(n-1), the rear one at X = 0.
     const ElementDiameters edia = elementDiameters(d);
@@ -99,11 +100,15 @@ std::string analysisModel(const Design& d, const std::vector<int>& segments, flo
                            << "0. 0. 0. 0. 0.").line();
     out += (Card("FR 0 1 0 0") << frequency << "0.").line();
     out += "PT -1 0 0 0\n";  // no current tables: only the impedance and the gains are read
-    // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
-    // behind the rear element.
-    out += "RP 0 1 2 1000 90. 0. 0. 180.\n";
+    out += patternCards;
     out += "EN\n";
     return out;
+}
+
+std::string analysisModel(const Design& d, const std::vector<int>& segments, float frequency) {
+    // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
+    // behind the rear element.
+    return arrayModel(d, segments, frequency, "TORVA band analysis", "RP 0 1 2 1000 90. 0. 0. 180.\n");
 }
 
 std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, float frequency) {

@@ -12,6 +12,7 @@ namespace {
 // Trace colours on the light blue screen.
 constexpr int kYellow = 14;
 constexpr int kGreen = 10;
+constexpr int kMarkerColour = 13;  // light magenta
 
 // Curves are drawn within these limits; a value beyond is drawn at the edge.
 constexpr double kSwrShown = 10;
@@ -129,9 +130,42 @@ void drawDashed(Screen& s, const Panel& p, double value) {
     for (int x = kPlotLeft; x <= kPlotRight; x += 10) s.line(x, y, std::min(x + 5, kPlotRight), y);
 }
 
+// The marker's part of the vertical line through the three panels.
+void drawMarker(Screen& s, const Panel& p, int x) {
+    const int ink = s.foreground(), paper = s.background();
+    s.setColours(kMarkerColour, paper);
+    s.line(x, p.top(), x, p.bottom() - 1);
+    s.setColours(ink, paper);
+}
+
+// The mean gain over the band: each point counts for the part of the band
+// around it, so the points a refined sweep adds around a resonance do not
+// outweigh the rest of the band.
+double meanGain(const std::vector<BandPoint>& points) {
+    if (points.empty()) return 0;
+    const double span = double(points.back().F) - double(points.front().F);
+    if (!(span > 0)) return points.front().gain;
+    double area = 0;
+    for (size_t i = 1; i < points.size(); ++i)
+        area += (points[i - 1].gain + points[i].gain) / 2 * (double(points[i].F) - double(points[i - 1].F));
+    return area / span;
+}
+
+// One row of what the engine found at the marker: frequency, impedance,
+// SWR against Zin (when known) and against 50 ohms, gain and front-to-back.
+std::string markerRow(const Design& d, const BandPoint& p, bool zinKnown) {
+    std::string frequency = cat(p.F, " MHz");
+    frequency.resize(std::max<size_t>(frequency.size(), 11), ' ');
+    const std::string swrZin =
+        zinKnown ? formatPattern("###.##", standingWaveRatio(p.R, p.X, double(d.Zin))) : std::string("     -");
+    return oneRow(cat(frequency, "  R", pat("####.#", p.R), " X", pat("####.#", p.X), " SWR", swrZin, " Zin",
+                      pat("###.##", standingWaveRatio(p.R, p.X, 50.0)), " 50 gain", pat("###.##", p.gain),
+                      " dBi F/B", pat("###.#", p.frontToBack()), " dB"));
+}
+
 }  // namespace
 
-void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points) {
+void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points, size_t marker) {
     s.clear();
     const FrequencyScale scale{d.F1, d.FH};
     const bool zinKnown = std::isfinite(d.Zin) && d.Zin > 0;
@@ -141,14 +175,13 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
 
     double swrTop = 1, gainLow = INFINITY, gainHigh = -INFINITY, fbLow = INFINITY, fbHigh = -INFINITY;
-    double worst = 1, gainSum = 0, lowestFrontToBack = INFINITY;
+    double worst = 1, lowestFrontToBack = INFINITY;
     for (const BandPoint& p : points) {
         const double reference = zinKnown ? swrZin(p) : swr50(p);
         worst = std::max(worst, reference);
         swrTop = std::max({swrTop, std::min(swr50(p), kSwrShown), std::min(reference, kSwrShown)});
         gainLow = std::min(gainLow, p.gain);
         gainHigh = std::max(gainHigh, p.gain);
-        gainSum += p.gain;
         lowestFrontToBack = std::min(lowestFrontToBack, p.frontToBack());
         const double fb = std::clamp(p.frontToBack(), -kFrontToBackShown, kFrontToBackShown);
         fbLow = std::min(fbLow, fb);
@@ -164,10 +197,14 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     s.print(cat(" NEC-2 analysis in free space (nec2c),", float(points.size()), " frequencies from", d.F1, " to",
                 d.FH, " MHz").substr(0, size_t(kColumns)), false);
 
+    const bool marked = marker < points.size();
+    const int markerX = marked ? scale.x(points[marker].F) : 0;
+
     const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
     drawFrame(s, swrPanel, scale,
               zinKnown ? cat(" SWR against Zin =", pat("####", d.Zin), " ohms (yellow) and against 50 ohms (green)")
                        : std::string(" SWR against 50 ohms (green); the design's Zin is unknown"));
+    if (marked) drawMarker(s, swrPanel, markerX);
     if (zinKnown) drawTrace(s, swrPanel, scale, points, swrZin, kYellow);
     drawTrace(s, swrPanel, scale, points, swr50, kGreen);
 
@@ -175,17 +212,24 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     drawFrame(s, gainPanel, scale,
               tableGain ? cat(" Forward gain, dBi (yellow); dashed: table estimate", d.GAIN, " dBi")
                         : std::string(" Forward gain, dBi (yellow)"));
+    if (marked) drawMarker(s, gainPanel, markerX);
     if (tableGain) drawDashed(s, gainPanel, double(d.GAIN));
     drawTrace(s, gainPanel, scale, points, gain, kYellow);
 
     const Panel fbPanel{18, valueAxis(fbLow, fbHigh, 1, false)};
     drawFrame(s, fbPanel, scale, " Front-to-back ratio, dB (yellow)");
+    if (marked) drawMarker(s, fbPanel, markerX);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
-    const double meanGain = points.empty() ? 0 : gainSum / double(points.size());
     s.locate(26, 1);
     s.print(cat(" Worst SWR", pat("###.##", worst), zinKnown ? " against Zin" : " against 50 ohms", ", mean gain",
-                pat("###.##", meanGain), " dBi, lowest F/B", pat("###.#", lowestFrontToBack), " dB"), false);
+                pat("###.##", meanGain(points)), " dBi, lowest F/B", pat("###.#", lowestFrontToBack), " dB"), false);
+    if (marked) {
+        s.locate(27, 1);
+        s.print(markerRow(d, points[marker], zinKnown), false);
+    }
+    s.locate(29, 1);
+    s.print(" Left/Right Home/End marker  P pattern  Z Smith chart  S save  Enter main menu", false);
 }
 
 }  // namespace torva

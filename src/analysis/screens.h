@@ -5,8 +5,9 @@
 namespace torva {
 
 // Print / view menu A: the calculated array analysed in the NEC-2 engine
-// nec2c over its band, drawn as SWR, gain and front-to-back curves. The
-// design record is only read.
+// nec2c over its band, refined where the curves change fast, drawn as SWR,
+// gain and front-to-back curves with a marker that Left / Right and Home /
+// End move from point to point. The design record is only read.
 void analysisScreen(Screen& screen, Design& design);
 
 }  // namespace torva

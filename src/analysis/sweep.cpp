@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "analysis/analysis.h"
-#include "console/keys.h"
 #include "console/text.h"
 
 // The band analysis as the user watches it: the engines' progress on the
@@ -17,12 +16,13 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The progress screen: which frequencies the engines are working on, a bar
-// that fills as frequencies are finished, and the time left, estimated from
-// the frequencies finished so far. Only what changed is drawn again.
+// that fills as frequencies are finished against the frequencies known so
+// far (it gives back ground when a refinement adds midpoints), what the
+// refinement has added, and the time left, estimated from the frequencies
+// finished so far. Only what changed is drawn again.
 class Progress {
 public:
-    Progress(Screen& screen, const std::vector<float>& frequencies)
-        : screen_(screen), frequencies_(frequencies), started_(Clock::now()), lastFinished_(started_) {
+    explicit Progress(Screen& screen) : screen_(screen), started_(Clock::now()), lastFinished_(started_) {
         screen_.clear();
         screen_.locate(2, 1);
         screen_.print(" Analysing the array in the NEC-2 engine nec2c (free space)");
@@ -34,17 +34,22 @@ public:
         screen_.line(kLeft - 2, kBottom + 2, kLeft - 2, kTop - 2);
     }
 
-    void show(const SweepProgress& p) {
-        if (p.first != shownFirst_ || p.last != shownLast_) {
-            shownFirst_ = p.first;
-            shownLast_ = p.last;
-            write(4, atWork(p));
+    void show(const RefineProgress& p) {
+        const std::string work = atWork(p);
+        if (work != shownWork_) {
+            shownWork_ = work;
+            write(4, work);
+        }
+        if (p.added != shownAdded_) {
+            shownAdded_ = p.added;
+            write(5, cat(" Refining:", float(p.added), " frequencies added where the curves change fast"));
         }
         if (p.done != shownDone_) {
             shownDone_ = p.done;
             lastFinished_ = Clock::now();
-            fillTo(p.done);
         }
+        shownTotal_ = p.total;
+        fillTo(p.done, p.total);
         const std::string left = timeLeft();
         if (left != shownLeft_) {
             shownLeft_ = left;
@@ -55,19 +60,18 @@ public:
 
     // Every frequency is done.
     void finish() {
-        fillTo(frequencies_.size());
+        fillTo(1, 1);
         screen_.present();
     }
 
 private:
     static constexpr int kLeft = 40, kRight = 599, kTop = 96, kBottom = 127;
 
-    std::string atWork(const SweepProgress& p) const {
-        const float count = float(frequencies_.size());
-        if (p.first == p.last)
-            return cat(" Frequency", frequencies_[p.first], " MHz  (", float(p.first + 1), " of", count, ")");
-        return cat(" Frequencies", frequencies_[p.first], " to", frequencies_[p.last], " MHz  (", float(p.first + 1),
-                   " to", float(p.last + 1), " of", count, ")");
+    static std::string atWork(const RefineProgress& p) {
+        const std::string count = cat(", done", float(p.done), " of", float(p.total));
+        if (p.engines.running == 0) return cat(" Frequencies done", float(p.done), " of", float(p.total));
+        if (p.lowest == p.highest) return cat(" Frequency", p.lowest, " MHz", count);
+        return cat(" Frequencies", p.lowest, " to", p.highest, " MHz", count);
     }
 
     void write(int row, const std::string& text) {
@@ -77,12 +81,19 @@ private:
         screen_.print(padded, false);
     }
 
-    void fillTo(size_t done) {
-        const size_t count = frequencies_.size();
+    // The bar filled to done of total, drawn on from where it stands or
+    // cut back in the background colour.
+    void fillTo(size_t done, size_t total) {
         const int width = kRight - kLeft + 1;
-        const int to = kLeft + int(double(width) * double(done) / double(count ? count : 1)) - 1;
+        const int to = kLeft + int(double(width) * double(done) / double(total ? total : 1)) - 1;
+        if (to < filled_) {
+            const int ink = screen_.foreground(), paper = screen_.background();
+            screen_.setColours(paper, paper);
+            for (int x = to + 1; x <= filled_; ++x) screen_.line(x, kTop, x, kBottom);
+            screen_.setColours(ink, paper);
+        }
         for (int x = filled_ + 1; x <= to; ++x) screen_.line(x, kTop, x, kBottom);
-        if (to > filled_) filled_ = to;
+        filled_ = to;
     }
 
     // The time the finished frequencies took each, on average, times the
@@ -93,33 +104,33 @@ private:
         const double finished_s = std::chrono::duration<double>(lastFinished_ - started_).count();
         const double since_s = std::chrono::duration<double>(now - lastFinished_).count();
         const double perFrequency_s = finished_s / double(shownDone_);
-        const double left_s = std::max(0.0, perFrequency_s * double(frequencies_.size() - shownDone_) - since_s);
+        const double left_s = std::max(0.0, perFrequency_s * double(shownTotal_ - shownDone_) - since_s);
         return cat(" Time left: about", float(std::ceil(left_s)), " s");
     }
 
     Screen& screen_;
-    const std::vector<float>& frequencies_;
     Clock::time_point started_;
     Clock::time_point lastFinished_;
-    size_t shownFirst_ = size_t(-1), shownLast_ = size_t(-1), shownDone_ = 0;
+    std::string shownWork_;
+    size_t shownAdded_ = 0, shownDone_ = 0, shownTotal_ = 0;
     std::string shownLeft_;
     int filled_ = kLeft - 1;
 };
 
 }  // namespace
 
-BandAnalysis analyseBand(Screen& screen, const Design& d, const std::vector<float>& frequencies) {
+BandAnalysis analyseBand(Screen& screen, const Design& d) {
     // The progress screen appears once the engines run: a design the engine
     // cannot take is refused on the screen as it was.
     std::optional<Progress> progress;
-    BandAnalysis band = runEngines(d, frequencies, engineSlots(), [&](const SweepProgress& p) {
+    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), [&](const RefineProgress& p) {
         if (screen.escapePressed()) return false;
-        if (!progress) progress.emplace(screen, frequencies);
+        if (!progress) progress.emplace(screen);
         progress->show(p);
         return true;
     });
-    if (band.end == AnalysisEnd::Done && progress) progress->finish();
-    return band;
+    if (sweeps.front().end == AnalysisEnd::Done && progress) progress->finish();
+    return std::move(sweeps.front());
 }
 
 }  // namespace torva

@@ -463,4 +463,18 @@ std::string formatPattern(std::string_view pattern, double value) {
     return patternText(pattern, value);
 }
 
+// ---- Full-precision text for files other programs read ----
+
+namespace {
+template <class Number>
+std::string shortestText(Number value) {
+    std::array<char, 64> text{};
+    const auto result = std::to_chars(text.data(), text.data() + text.size(), value);
+    return std::string(text.data(), result.ptr);
+}
+}  // namespace
+
+std::string formatShortest(float value) { return shortestText(value); }
+std::string formatShortest(double value) { return shortestText(value); }
+
 }  // namespace torva

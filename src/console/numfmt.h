@@ -15,4 +15,12 @@ std::string formatDefault(double value);
 std::string formatPattern(std::string_view pattern, float value);
 std::string formatPattern(std::string_view pattern, double value);
 
+// ---- Full-precision text for files other programs read ----
+// The shortest decimal text that reads back to exactly this value ("20.55"
+// for the single 20.55f, "0.1" for the double 0.1, "-1.5e-07"), for result
+// files whose numbers a spreadsheet or an RF tool takes to the last bit.
+// Not a format of the screens: those keep the two formats above.
+std::string formatShortest(float value);
+std::string formatShortest(double value);
+
 }  // namespace torva

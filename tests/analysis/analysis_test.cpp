@@ -64,9 +64,9 @@ TEST(BandAnalysis, WorkedDesignAgreesWithTheExportedDeckAndGainsAreSound) {
 
     ScriptBackend backend("");
     Screen screen(backend);
-    const BandAnalysis band = analyseBand(screen, d, sweepFrequencies(d, kSweepFrequencies));
+    const BandAnalysis band = analyseBand(screen, d);
     ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;
-    ASSERT_EQ(band.points.size(), 41u);
+    ASSERT_GE(band.points.size(), 41u);
     EXPECT_EQ(band.points.front().F, 14.0f);
     EXPECT_EQ(band.points.back().F, 30.0f);
     EXPECT_TRUE(isEmptyFolder(tmp));
@@ -139,25 +139,75 @@ std::vector<std::string> lines(const std::string& text) {
     return out;
 }
 
+// The number in a screen row's regex match, as a double.
+double number(const std::ssub_match& m) { return std::stod(m.str()); }
+
+// The worked design drawn by the headless runner after two presses of
+// Right: the summary's worst SWR and lowest front-to-back are those of all
+// the points of the refined sweep, the marker stands at the third point
+// (its line in the three panels, its row of numbers), the help row names
+// the keys.
 TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
-    std::ofstream("keys.txt") << kWorkedDesign << "pa";
+    std::ofstream("keys.txt") << kWorkedDesign << "pa{RIGHT}{RIGHT}";
     auto [status, out] = runCommand({TORVA_HEADLESS_EXE, "--ppm", "analysis.ppm"}, {"TMPDIR=" + tmp.string()},
                                     std::chrono::seconds(120), "keys.txt");
     ASSERT_EQ(status, 0);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+    // The same sweep here: the engine gives the same points every time.
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Design d = calculatedForInput(workedDesign(), 50);
+    const auto sweeps = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
+    ASSERT_EQ(sweeps.at(0).end, AnalysisEnd::Done) << sweeps[0].problem;
+    const std::vector<BandPoint>& points = sweeps[0].points;
+    ASSERT_GE(points.size(), 3u);
+
     const Rows rows = lines(out);
     ASSERT_EQ(rows.size(), 30u);
-    EXPECT_EQ(rows[0], " NEC-2 analysis in free space (nec2c), 41 frequencies from 14 to 30 MHz");
+    EXPECT_EQ(rows[0], " NEC-2 analysis in free space (nec2c), " + std::to_string(points.size()) +
+                           " frequencies from 14 to 30 MHz");
     EXPECT_EQ(rows[1], " SWR against Zin =  66 ohms (yellow) and against 50 ohms (green)");
     EXPECT_EQ(rows[9], " Forward gain, dBi (yellow); dashed: table estimate 8 dBi");
     EXPECT_EQ(rows[17], " Front-to-back ratio, dB (yellow)");
     EXPECT_EQ(rows[7], "          14      16      18      20      22      24      26      28     30 MHz");
-    EXPECT_TRUE(std::regex_match(
-        rows[25], std::regex(R"( Worst SWR +\d+\.\d\d against Zin, mean gain +\d+\.\d\d dBi, lowest F/B +\d+\.\d dB)")))
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(
+        rows[25], m,
+        std::regex(R"( Worst SWR +(\d+\.\d\d) against Zin, mean gain +(\d+\.\d\d) dBi, lowest F/B +(-?\d+\.\d) dB)")))
         << rows[25];
-    EXPECT_EQ(rows[27], "PRESS ENTER TO CONTINUE:");
-    EXPECT_TRUE(isEmptyFolder(tmp));
+    double worst = 0, lowestFrontToBack = INFINITY;
+    for (const BandPoint& p : points) {
+        worst = std::max(worst, standingWaveRatio(p.R, p.X, d.Zin));
+        lowestFrontToBack = std::min(lowestFrontToBack, p.frontToBack());
+    }
+    EXPECT_NEAR(number(m[1]), worst, 0.005);
+    EXPECT_GE(number(m[1]), 4.5);
+    // The mean gain is the band's: the points added around the resonances,
+    // where the gain dips, count for the narrow part of the band they stand
+    // for (a plain mean of the refined points is 0.4 dB low here), so it
+    // agrees with the mean of the even sweep.
+    const BandAnalysis even =
+        runEngines(d, sweepFrequencies(d, kSweepFrequencies), engineSlots(), [](const SweepProgress&) { return true; });
+    ASSERT_EQ(even.end, AnalysisEnd::Done) << even.problem;
+    double evenGain = 0;
+    for (const BandPoint& p : even.points) evenGain += p.gain / double(even.points.size());
+    EXPECT_NEAR(number(m[2]), evenGain, 0.05);
+    EXPECT_NEAR(number(m[3]), lowestFrontToBack, 0.05);
+
+    const BandPoint& third = points[2];
+    ASSERT_TRUE(std::regex_match(rows[26], m,
+                                 std::regex(R"( (\d+\.?\d*) MHz +R +(-?\d+\.\d) X +(-?\d+\.\d) SWR +(\d+\.\d\d) Zin +)"
+                                            R"((\d+\.\d\d) 50 gain +(-?\d+\.\d\d) dBi F/B +(-?\d+\.\d) dB)")))
+        << rows[26];
+    EXPECT_NEAR(number(m[1]), third.F, 1e-4);
+    EXPECT_NEAR(number(m[2]), third.R, 0.05);
+    EXPECT_NEAR(number(m[3]), third.X, 0.05);
+    EXPECT_NEAR(number(m[4]), standingWaveRatio(third.R, third.X, d.Zin), 0.005);
+    EXPECT_NEAR(number(m[5]), standingWaveRatio(third.R, third.X, 50), 0.005);
+    EXPECT_NEAR(number(m[6]), third.gain, 0.005);
+    EXPECT_NEAR(number(m[7]), third.frontToBack(), 0.05);
+    EXPECT_EQ(rows[28], " Left/Right Home/End marker  P pattern  Z Smith chart  S save  Enter main menu");
 
     // Each trace runs across the whole band in its panel: SWR against Zin
     // (yellow) and against 50 ohms (green), gain (yellow) over the dashed
@@ -171,6 +221,24 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     EXPECT_GE(ppm.columnsWith(yellow, 168, 232), plotWidth * 9 / 10);
     EXPECT_GE(ppm.columnsWith(yellow, 296, 360), plotWidth * 9 / 10);
     EXPECT_EQ(ppm.columnsWith(yellow, 105, 167), 0);  // nothing between the panels
+    // The marker: one column of its colour in each panel, and nothing of it
+    // between them, at the third point's frequency on the scale from pixel
+    // 84 (14 MHz) to 604 (30 MHz).
+    const Rgb magenta = kPalette[13];
+    const double markerX = 84 + (double(third.F) - 14) / 16 * 520;
+    for (const auto& [top, bottom] : {std::pair{40, 104}, std::pair{168, 232}, std::pair{296, 360}}) {
+        SCOPED_TRACE(top);
+        std::vector<int> columns;
+        for (int x = 0; x < ppm.width; ++x)
+            for (int y = top; y <= bottom; ++y)
+                if (ppm.is(x, y, magenta)) {
+                    columns.push_back(x);
+                    break;
+                }
+        ASSERT_EQ(columns.size(), 1u);
+        EXPECT_NEAR(columns[0], markerX, 1.0);
+    }
+    EXPECT_EQ(ppm.columnsWith(magenta, 105, 167), 0);
     // The dashed line: one row of the gain panel, above its axis, that is
     // white in about half of its columns, in runs no longer than a dash.
     int dashedRows = 0;
@@ -184,6 +252,68 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
         if (white_px > plotWidth * 4 / 10 && white_px < plotWidth * 7 / 10 && longest <= 6) ++dashedRows;
     }
     EXPECT_EQ(dashedRows, 1);
+}
+
+// The band picture's keys through the headless runner: P shows the pattern
+// at the marker's frequency with the forward lobe up in both plots, any key
+// returns to the band picture; Z the Smith chart, a second Z switching to
+// 50 ohms; S saves the two result files. Nothing is left in TMPDIR.
+TEST(AnalysisScreen, BandPictureKeysReachPatternSmithChartAndSave) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    auto runWith = [&](const std::string& keys, const std::string& ppm = "screen.ppm") {
+        std::ofstream("keys.txt") << kWorkedDesign << keys;
+        auto [status, out] = runCommand({TORVA_HEADLESS_EXE, "--ppm", ppm}, {"TMPDIR=" + tmp.string()},
+                                        std::chrono::seconds(120), "keys.txt");
+        EXPECT_EQ(status, 0) << keys;
+        EXPECT_TRUE(isEmptyFolder(tmp)) << keys;
+        return lines(out);
+    };
+
+    // Back on the band picture after the pattern: the marker row names the
+    // third point's frequency, the one the pattern was computed at.
+    const Rows back = runWith("pa{RIGHT}{RIGHT}px");
+    ASSERT_EQ(back.size(), 30u);
+    EXPECT_EQ(back[28], " Left/Right Home/End marker  P pattern  Z Smith chart  S save  Enter main menu");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(back[26], m, std::regex(R"(^ (\d+\.?\d*) MHz)"))) << back[26];
+    const std::string third = m[1];
+
+    const Rows pattern = runWith("pa{RIGHT}{RIGHT}p", "pattern.ppm");
+    ASSERT_EQ(pattern.size(), 30u);
+    EXPECT_EQ(pattern[0], " Radiation pattern at " + third + " MHz, NEC-2 in free space (nec2c)");
+    // In each polar plot (centres 160, 200 and 480, 200) the trace reaches
+    // furthest from the centre straight up: the forward lobe at the top.
+    const Ppm ppm = readPpm("pattern.ppm");
+    const Rgb yellow = kPalette[14];
+    for (const int centreX : {160, 480}) {
+        SCOPED_TRACE(centreX);
+        double farthest = 0, angle = 0;
+        for (int y = 40; y < 360; ++y)
+            for (int x = centreX - 150; x <= centreX + 150; ++x)
+                if (ppm.is(x, y, yellow)) {
+                    const double r = std::hypot(x - centreX, y - 200);
+                    if (r > farthest) {
+                        farthest = r;
+                        angle = std::atan2(double(x - centreX), double(200 - y)) * 180 / M_PI;
+                    }
+                }
+        EXPECT_NEAR(farthest, 140, 2);
+        EXPECT_NEAR(angle, 0, 10);
+    }
+
+    const Rows smith = runWith("pa{END}z");
+    ASSERT_EQ(smith.size(), 30u);
+    EXPECT_EQ(smith[0].rfind(" Smith chart, normalised to Zin =", 0), 0u) << smith[0];
+    EXPECT_EQ(smith[1].rfind(" Marker at 30.000 MHz", 0), 0u) << smith[1];
+    const Rows fifty = runWith("pa{END}zz");
+    EXPECT_EQ(fifty[0].rfind(" Smith chart, normalised to 50 ohms", 0), 0u) << fifty[0];
+
+    const Rows saved = runWith("pasbandfile\nx");
+    EXPECT_EQ(saved[28], back[28]);
+    EXPECT_TRUE(fs::exists("bandfile.CSV"));
+    EXPECT_TRUE(fs::exists("bandfile.S1P"));
+    EXPECT_NE(readFile("bandfile.S1P").find("# MHZ S RI R 50"), std::string::npos);
 }
 
 // Keys reach the program only when it waits for one, as if the user typed
@@ -273,11 +403,10 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     EnvVar tmpdir("TMPDIR", tmp.string());
 
     const Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
-    const auto frequencies = sweepFrequencies(d, kSweepFrequencies);
-    const size_t engines = std::min<size_t>(engineSlots(), frequencies.size());
+    const size_t engines = std::min<size_t>(engineSlots(), kSweepFrequencies);
     EscapeWhenRunning backend(pidFile, engines);
     Screen screen(backend);
-    const BandAnalysis band = analyseBand(screen, d, frequencies);
+    const BandAnalysis band = analyseBand(screen, d);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
     EXPECT_TRUE(band.points.empty());
     // One engine per online processor was running; all are gone, collected
@@ -285,6 +414,85 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     const std::vector<pid_t> pids = pidsIn(pidFile);
     EXPECT_EQ(pids.size(), engines);
     for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// Escape while the refined sweep adds midpoints: a stand-in hands the first
+// 41 runs, the even frequencies, on to the real engine and waits in every
+// run after them. Every engine is stopped and the folder removed; the
+// points of the even frequencies are kept, and the progress said it was
+// refining.
+TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    const fs::path pidFile = dir.path() / "engine.pid";
+    const fs::path runs = dir.path() / "runs";
+    const std::string engine = realEngine();
+    ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
+    EnvVar path("PATH", fakeEngine(dir, countRun(runs) + "if [ $(wc -l < '" + runs.string() + "') -le 41 ]; then\n" +
+                                            "  exec '" + engine + "' \"$@\"\nfi\n" + recordPidAndWait(pidFile))
+                            .string() + ":" + std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+
+    const Design d = calculatedForInput(workedDesign(), 50);
+    const size_t engines = std::min<size_t>(engineSlots(), 2);
+    EscapeWhenRunning backend(pidFile, engines);
+    Screen screen(backend);
+    const BandAnalysis band = analyseBand(screen, d);
+    EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
+    EXPECT_EQ(band.points.size(), size_t(kSweepFrequencies));
+    std::smatch m;
+    const std::string atWork = screen.rowText(4), refining = screen.rowText(5);
+    ASSERT_TRUE(std::regex_match(atWork, m, std::regex(R"( Frequenc.* MHz, done 41 of (\d+))"))) << atWork;
+    const int total = std::stoi(m[1]);
+    EXPECT_GT(total, 41);
+    ASSERT_TRUE(std::regex_match(refining, m,
+                                 std::regex(R"( Refining: (\d+) frequencies added where the curves change fast)")))
+        << refining;
+    EXPECT_EQ(std::stoi(m[1]), total - 41);
+    const std::vector<pid_t> pids = pidsIn(pidFile);
+    EXPECT_GE(pids.size(), engines);
+    for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// The marker's row at every key the band picture waits for, while the
+// script moves the marker; Enter then returns.
+class MarkerRowAtEveryKey : public ScriptBackend {
+public:
+    using ScriptBackend::ScriptBackend;
+    const Screen* screen = nullptr;
+    std::vector<std::string> markerRows;
+    void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) override {
+        if (wait && screen) markerRows.push_back(screen->rowText(27));
+        ScriptBackend::collectKeys(ring, wait, picture);
+    }
+};
+
+TEST(AnalysisScreen, LeftRightHomeAndEndMoveTheMarkerFromPointToPoint) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    Design d = calculatedForInput(workedDesign(), 50);
+    const auto sweeps = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
+    ASSERT_EQ(sweeps.at(0).end, AnalysisEnd::Done) << sweeps[0].problem;
+    const std::vector<BandPoint>& points = sweeps[0].points;
+    const size_t last = points.size() - 1;
+
+    MarkerRowAtEveryKey backend("{RIGHT}{RIGHT}{LEFT}{END}{RIGHT}{LEFT}{HOME}{LEFT}{UP}x\n");
+    Screen screen(backend);
+    backend.screen = &screen;
+    analysisScreen(screen, d);  // returns at Enter, with no key left over
+    EXPECT_EQ(backend.keysLeft(), 0u);
+    // Where the marker stands as each key is asked for: at the start, then
+    // after each key but the last.
+    const std::vector<size_t> expected = {0, 1, 2, 1, last, last, last - 1, 0, 0, 0, 0};
+    ASSERT_EQ(backend.markerRows.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        SCOPED_TRACE(i);
+        const std::string& row = backend.markerRows[i];
+        EXPECT_NEAR(std::stod(row), points[expected[i]].F, 1e-4) << row;
+    }
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -177,17 +176,6 @@ TEST(RefinedSweeps, TwoFeedersSweptTogetherGiveTheirSweepsAlone) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
-// Where the real engine is, for a stand-in that counts its runs.
-std::string realEngine() {
-    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
-    for (std::string folder; std::getline(path, folder, ':');) {
-        const fs::path engine = fs::path(folder) / "nec2c";
-        std::error_code ec;
-        if (fs::is_regular_file(engine, ec)) return engine.string();
-    }
-    return "";
-}
-
 // The worked design (14 to 30 MHz, TAU 0.90, SIGMA 0.16, feeder 73 ohms, Zin
 // 66 ohms): an even sweep of 41 frequencies every 0.4 MHz misses the
 // feeder's resonance at about 20.55 MHz, where the SWR against Zin reaches
@@ -199,8 +187,8 @@ TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     const std::string engine = realEngine();
     ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
     const fs::path runs = dir.path() / "runs";
-    EnvVar path("PATH", fakeEngine(dir, "echo run >> '" + runs.string() + "'\nexec '" + engine + "' \"$@\"\n")
-                            .string() + ":" + std::getenv("PATH"));
+    EnvVar path("PATH", fakeEngine(dir, countRun(runs) + "exec '" + engine + "' \"$@\"\n").string() + ":" +
+                            std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
     const Design d = workedCalculated(73);
 
@@ -210,9 +198,7 @@ TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     const BandAnalysis& band = sweeps[0];
     ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;
     const std::vector<BandPoint>& points = band.points;
-    std::istringstream counted(readFile(runs));
-    size_t engineRuns = 0;
-    for (std::string line; std::getline(counted, line);) ++engineRuns;
+    const size_t engineRuns = linesIn(runs);
     EXPECT_EQ(engineRuns, points.size());
     EXPECT_LE(engineRuns, kMostFrequencies);
 

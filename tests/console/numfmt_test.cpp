@@ -276,5 +276,26 @@ TEST(NumFmt, TextsReadBackAsTheirValues) {
     }
 }
 
+// ---- Full-precision text for result files ----
+
+TEST(NumFmt, ShortestTextReadsBackExactly) {
+    struct Case {
+        double value;
+        bool single;
+        const char* text;
+    };
+    const Case cases[] = {
+        {20.55f, true, "20.55"},     // the single as typed, not its binary value
+        {20.55f, false, "20.549999237060547"},
+        {0.1, false, "0.1"},
+        {1.0 / 3, false, "0.3333333333333333"},
+        {-1.5e-7, false, "-1.5e-07"},
+        {14, true, "14"},
+        {-0.0, false, "-0"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.single ? formatShortest(static_cast<float>(c.value)) : formatShortest(c.value), c.text) << c.text;
+}
+
 }  // namespace
 }  // namespace torva

@@ -14,26 +14,10 @@
 #include <string>
 #include <vector>
 
+#include "support/environment.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
-
-// An environment variable set for the life of a test, then put back.
-class EnvVar {
-public:
-    EnvVar(const char* name, const std::string& value) : name_(name) {
-        if (const char* old = std::getenv(name)) old_ = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~EnvVar() {
-        if (old_) setenv(name_, old_->c_str(), 1);
-        else unsetenv(name_);
-    }
-
-private:
-    const char* name_;
-    std::optional<std::string> old_;
-};
 
 // A folder given to the program as TMPDIR, so a test can see that the
 // analysis leaves nothing behind.
@@ -70,6 +54,29 @@ inline bool gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 // A stand-in engine that adds its process id to a file and then waits.
 inline std::string recordPidAndWait(const std::filesystem::path& pidFile) {
     return "echo $$ >> '" + pidFile.string() + "'\nexec sleep 30\n";
+}
+
+// Where the real engine is on PATH ("" when it is not), for a stand-in
+// that hands on to it.
+inline std::string realEngine() {
+    std::istringstream path(std::getenv("PATH") ? std::getenv("PATH") : "");
+    for (std::string folder; std::getline(path, folder, ':');) {
+        const std::filesystem::path engine = std::filesystem::path(folder) / "nec2c";
+        std::error_code ec;
+        if (std::filesystem::is_regular_file(engine, ec)) return engine.string();
+    }
+    return "";
+}
+
+// The lines of a stand-in engine that count its run: one line added to a
+// file for each.
+inline std::string countRun(const std::filesystem::path& runs) { return "echo run >> '" + runs.string() + "'\n"; }
+
+inline size_t linesIn(const std::filesystem::path& file) {
+    std::istringstream in(readFile(file));
+    size_t count = 0;
+    for (std::string line; std::getline(in, line);) ++count;
+    return count;
 }
 
 }  // namespace torva::testing

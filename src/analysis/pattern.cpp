@@ -1,0 +1,224 @@
+#include "analysis/pattern.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+#include <sstream>
+
+#include "analysis/analysis.h"
+#include "console/text.h"
+
+// The radiation pattern at one frequency: the model, the engine's output
+// read into two planes, the figures, and the screen with two polar plots.
+
+namespace torva {
+
+namespace {
+
+// Both planes are sampled every 2 degrees all round.
+constexpr int kStep_deg = 2;
+constexpr size_t kSamples = 360 / kStep_deg;
+
+// How wide the rear is that the front-to-rear ratio looks at, either side of
+// straight back.
+constexpr double kRearHalfWidth_deg = 60;
+
+// Angles as the engine prints them (two decimals) match the asked ones to
+// well within this.
+constexpr double kAngleTolerance_deg = 0.01;
+
+// The sample a printed angle of a plane stands for, or nothing when it is
+// not one of the plane's 2-degree steps.
+std::optional<size_t> sampleAt(double angle_deg) {
+    const double wrapped = std::fmod(std::fmod(angle_deg, 360.0) + 360.0, 360.0);
+    const double steps = std::nearbyint(wrapped / kStep_deg);
+    if (std::abs(wrapped - steps * kStep_deg) > kAngleTolerance_deg) return std::nullopt;
+    return size_t(steps) % kSamples;
+}
+
+// The polar plots: centres, radius and the dB scale, which is linear from
+// kCentre_dB at the centre to 0 dB (the pattern's maximum) at the radius.
+constexpr int kPlotY = 200;
+constexpr int kElementsPlotX = 160;
+constexpr int kBoomPlotX = 480;
+constexpr int kRadius = 140;
+constexpr double kCentre_dB = -40;
+constexpr double kRings_dB[] = {0, -3, -10, -20, -30};
+constexpr int kYellow = 14;
+
+// Distance from a plot's centre of a gain, dB below the maximum; a gain
+// below the centre's level is drawn at the centre.
+double radiusOf(double below_dB) {
+    return kRadius * std::clamp((below_dB - kCentre_dB) / -kCentre_dB, 0.0, 1.0);
+}
+
+// Pixel of a point at `radius` from the centre, at `angle_deg`
+// counter-clockwise from the forward direction, which points up.
+int pixelX(int centreX, double radius, double angle_deg) {
+    return centreX - int(std::lround(radius * std::sin(angle_deg * std::numbers::pi / 180)));
+}
+int pixelY(double radius, double angle_deg) {
+    return kPlotY - int(std::lround(radius * std::cos(angle_deg * std::numbers::pi / 180)));
+}
+
+// Text centred on a pixel column.
+void printCentred(Screen& screen, int row, int centreX, const std::string& text) {
+    screen.locate(row, std::max(1, centreX / kCellWidth + 1 - int(text.size()) / 2));
+    screen.print(text, false);
+}
+
+// One polar plot: the rings and the axes in the screen's colour, then the
+// pattern, relative to `maximum`, in yellow.
+void drawPolarPlot(Screen& screen, int centreX, const std::vector<double>& cut, double maximum) {
+    for (double ring : kRings_dB) screen.circle(centreX, kPlotY, int(std::lround(radiusOf(ring))));
+    screen.line(centreX - kRadius, kPlotY, centreX + kRadius, kPlotY);
+    screen.line(centreX, kPlotY - kRadius, centreX, kPlotY + kRadius);
+
+    const int ink = screen.foreground(), paper = screen.background();
+    screen.setColours(kYellow, paper);
+    const double step_deg = 360.0 / double(cut.size());
+    auto x = [&](size_t k) { return pixelX(centreX, radiusOf(cut[k % cut.size()] - maximum), double(k) * step_deg); };
+    auto y = [&](size_t k) { return pixelY(radiusOf(cut[k % cut.size()] - maximum), double(k) * step_deg); };
+    for (size_t k = 0; k < cut.size(); ++k) screen.line(x(k), y(k), x(k + 1), y(k + 1));
+    screen.setColours(ink, paper);
+}
+
+// A beamwidth on the screen: whole degrees, or that there is none.
+std::string widthText(double width_deg) {
+    if (std::isnan(width_deg)) return "3 dB beamwidth: none, never 3 dB down";
+    return cat("3 dB beamwidth", pat("####", width_deg), " degrees");
+}
+
+// The two plots, each titled above and with its beamwidth below, then the
+// figures of the pattern.
+void drawPattern(Screen& screen, float frequency, const RadiationPattern& pattern) {
+    const PatternFigures f = patternFigures(pattern);
+    screen.clear();
+    screen.locate(1, 1);
+    screen.print(cat(" Radiation pattern at", frequency, " MHz, NEC-2 in free space (nec2c)"));
+    printCentred(screen, 3, kElementsPlotX, "Plane of the elements");
+    printCentred(screen, 3, kBoomPlotX, "Plane through the boom");
+    drawPolarPlot(screen, kElementsPlotX, pattern.elements, f.maximum);
+    drawPolarPlot(screen, kBoomPlotX, pattern.boom, f.maximum);
+    printCentred(screen, 23, kElementsPlotX, widthText(f.elementsWidth));
+    printCentred(screen, 23, kBoomPlotX, widthText(f.boomWidth));
+    screen.locate(24, 1);
+    screen.print(" Forward up. Rings at 0, -3, -10, -20, -30 dB below the maximum; centre -40 dB");
+    screen.locate(26, 1);
+    screen.print(cat(" Forward gain", pat("###.##", f.forwardGain), " dBi at", frequency, " MHz"));
+    screen.print(cat(" Front-to-back", pat("###.#", f.frontToBack), " dB (against straight back)"));
+    screen.print(cat(" Front-to-rear", pat("###.#", f.frontToRear), " dB (against the strongest lobe in the rear 120 degrees)"));
+}
+
+// The end of the screen, at the cursor: any key goes back.
+void anyKeyReturns(Screen& screen) {
+    screen.print(" Press any key to return to the band picture.", false);
+    screen.waitKey();
+}
+
+}  // namespace
+
+double beamwidth(const std::vector<double>& cut) {
+    const size_t n = cut.size();
+    if (n < 2) return NAN;
+    const double step_deg = 360.0 / double(n);
+    const double level = cut[0] - 3.0;
+    // Degrees from the forward direction to where the gain first falls
+    // below the level, walking one way (+1) or the other (-1).
+    auto edge = [&](int way) -> double {
+        auto gain = [&](size_t i) { return cut[way > 0 ? i % n : (n - i % n) % n]; };
+        for (size_t i = 1; i < n; ++i) {
+            const double before = gain(i - 1), here = gain(i);
+            if (here < level) return step_deg * (double(i - 1) + (before - level) / (before - here));
+        }
+        return NAN;
+    };
+    return edge(+1) + edge(-1);
+}
+
+PatternFigures patternFigures(const RadiationPattern& pattern) {
+    PatternFigures f;
+    const std::vector<double>& elements = pattern.elements;
+    f.forwardGain = elements.front();
+    f.maximum = std::max(*std::max_element(elements.begin(), elements.end()),
+                         *std::max_element(pattern.boom.begin(), pattern.boom.end()));
+    f.elementsWidth = beamwidth(elements);
+    f.boomWidth = beamwidth(pattern.boom);
+    f.frontToBack = f.forwardGain - elements[elements.size() / 2];
+    double rear = -INFINITY;
+    for (const std::vector<double>* cut : {&elements, &pattern.boom}) {
+        const double step_deg = 360.0 / double(cut->size());
+        for (size_t k = 0; k < cut->size(); ++k)
+            if (std::abs(double(k) * step_deg - 180.0) <= kRearHalfWidth_deg + 1e-9) rear = std::max(rear, (*cut)[k]);
+    }
+    f.frontToRear = f.forwardGain - rear;
+    return f;
+}
+
+std::string patternModel(const Design& d, const std::vector<int>& segments, float frequency) {
+    // The plane of the elements: theta 90, phi 0 (straight ahead, past the
+    // front element) to 358 in steps of 2. The plane through the boom:
+    // phi 0, theta 0 (straight up) to 358 in steps of 2; beyond 180 the
+    // engine looks behind the array, at phi 180.
+    return arrayModel(d, segments, frequency, "TORVA radiation pattern",
+                      "RP 0 1 180 1000 90. 0. 0. 2.\n"
+                      "RP 0 180 1 1000 0. 0. 2. 0.\n");
+}
+
+std::optional<RadiationPattern> readPatternOutput(std::string_view output) {
+    // The engine prints one table per pattern card, in the order of the
+    // cards: the plane of the elements, then the plane through the boom.
+    RadiationPattern pattern;
+    pattern.elements.assign(kSamples, NAN);
+    pattern.boom.assign(kSamples, NAN);
+    int table = -1;
+    std::istringstream in{std::string(output)};
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("RADIATION PATTERNS") != std::string::npos) {
+            ++table;
+            continue;
+        }
+        if (table != 0 && table != 1) continue;
+        // theta, phi, two polarisation gains, then the total gain
+        std::istringstream fields(line);
+        double theta, phi, first, second, total;
+        if (!(fields >> theta >> phi >> first >> second >> total)) continue;
+        std::optional<size_t> k;
+        if (table == 0 && std::abs(theta - 90.0) < kAngleTolerance_deg) k = sampleAt(phi);
+        if (table == 1 && std::abs(phi) < kAngleTolerance_deg) k = sampleAt(90.0 - theta);
+        if (!k) return std::nullopt;
+        (table == 0 ? pattern.elements : pattern.boom)[*k] = total;
+    }
+    for (const std::vector<double>* cut : {&pattern.elements, &pattern.boom})
+        if (!std::all_of(cut->begin(), cut->end(), [](double g) { return std::isfinite(g); })) return std::nullopt;
+    return pattern;
+}
+
+void patternScreen(Screen& screen, const Design& design, float frequency) {
+    auto failed = [&screen](const std::string& problem) {
+        screen.clear();
+        screen.locate(1, 1);
+        screen.print(oneRow(problem));
+        screen.print(" ");
+        anyKeyReturns(screen);
+    };
+    if (!modelFits(design)) return failed(kNoModelLine);
+
+    screen.clear();
+    screen.locate(2, 1);
+    screen.print(cat(" Computing the radiation pattern at", frequency, " MHz in nec2c"));
+    screen.locate(4, 1);
+    screen.print(" Esc returns to the band picture");
+    screen.present();
+    const EngineRun run = runEngineOnce(patternModel(design, modelSegments(design), frequency), frequency,
+                                        [&screen] { return !screen.escapePressed(); });
+    if (run.end == AnalysisEnd::Stopped) return;
+    if (run.end == AnalysisEnd::Failed) return failed(run.problem);
+    const std::optional<RadiationPattern> pattern = readPatternOutput(run.output);
+    if (!pattern) return failed(cat(" The output of nec2c at", frequency, " MHz holds no radiation pattern."));
+    drawPattern(screen, frequency, *pattern);
+    screen.locate(30, 1);
+    anyKeyReturns(screen);
+}
+
+}  // namespace torva

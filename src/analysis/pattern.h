@@ -1,0 +1,63 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/screen.h"
+#include "model/design.h"
+
+namespace torva {
+
+// The radiation pattern of the array in two planes: the total power gain,
+// dBi, at evenly spaced directions all round each plane (360 / size degrees
+// apart), sample 0 straight ahead (past the front element), the samples
+// going counter-clockwise as the plots draw them with the forward direction
+// up.
+struct RadiationPattern {
+    // The plane of the elements (theta 90): sample k at phi = k steps, so
+    // the elements' tips (phi 90) lie to the left.
+    std::vector<double> elements;
+    // The plane through the boom at right angles to the elements (phi 0 and
+    // 180): sample k at k steps of elevation over the top, theta = 90 - k
+    // steps, so straight up (theta 0) lies to the left.
+    std::vector<double> boom;
+};
+
+// What a designer reads off a pattern.
+struct PatternFigures {
+    double maximum = 0;          // dBi, the strongest direction in either plane: 0 dB of the plots
+    double forwardGain = 0;      // dBi, straight ahead
+    double elementsWidth = 0;    // 3 dB beamwidth in the plane of the elements, degrees
+    double boomWidth = 0;        // 3 dB beamwidth in the plane through the boom, degrees
+    double frontToBack = 0;      // dB: forward gain less the gain straight behind
+    double frontToRear = 0;      // dB: forward gain less the strongest rear lobe (see below)
+};
+
+// The width, degrees, of the arc around the forward direction (sample 0)
+// over which the gain stays within 3 dB of the forward gain; each of its two
+// ends lies where the gain first falls more than 3 dB below, interpolated
+// linearly in dB between the samples either side. Not a number when the
+// gain never falls that far.
+double beamwidth(const std::vector<double>& cut);
+
+// The figures of a pattern whose planes both hold samples. The front-to-rear
+// ratio takes the strongest direction in the rear 120 degrees, those within
+// 60 degrees of straight back, of either plane.
+PatternFigures patternFigures(const RadiationPattern& pattern);
+
+// The NEC-2 model of the array at one frequency, as the band analysis
+// models it, with the pattern every 2 degrees in both planes.
+std::string patternModel(const Design& design, const std::vector<int>& segments, float frequency);
+
+// The two planes from the engine's output of patternModel; nothing when
+// either is not there in full, as numbers.
+std::optional<RadiationPattern> readPatternOutput(std::string_view output);
+
+// The pattern of the calculated array at `frequency`, MHz, computed in the
+// NEC-2 engine and drawn as two polar plots with the figures below; Escape
+// during the run returns at once. Any key returns to the caller, who draws
+// its own screen again.
+void patternScreen(Screen& screen, const Design& design, float frequency);
+
+}  // namespace torva
