@@ -157,6 +157,19 @@ BandAnalysis analyseBand(Screen& screen, const Design& design);
 // A problem line cut to one row of the screen.
 std::string oneRow(std::string line);
 
+// One SWR curve over the band: the points against a reference impedance,
+// in a colour of the palette.
+struct SwrCurve {
+    const std::vector<BandPoint>* points;
+    double reference;  // ohms
+    int colour;
+};
+
+// A panel of SWR curves over the band, F1 to FH, with its heading on text
+// row `headingRow`; the panel takes that row and the six below it.
+void drawSwrPanel(Screen& screen, const Design& design, int headingRow, const std::string& heading,
+                  const std::vector<SwrCurve>& curves);
+
 // The picture of an analysed band: SWR, forward gain against the table
 // estimate, and front-to-back over frequency, with the summary line; the
 // marker, a vertical line through the three panels at points[marker], with

@@ -2,6 +2,7 @@
 #include "analysis/pattern.h"
 #include "analysis/results_file.h"
 #include "analysis/smith.h"
+#include "analysis/tune.h"
 #include "analysis/screens.h"
 #include "console/keys.h"
 #include "design/guard.h"
@@ -71,6 +72,13 @@ void analysisScreen(Screen& screen, Design& design) {
         case 'S':
         case 's':
             saveBandResults(screen, design, points);
+            redraw = true;
+            break;
+        // The feeder tuned in the engine: kept, the design has a new feeder
+        // and the band picture no longer shows it, so back to the main menu.
+        case 'T':
+        case 't':
+            if (feederTuningScreen(screen, design, points)) return;
             redraw = true;
             break;
         default:

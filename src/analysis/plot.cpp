@@ -165,6 +165,23 @@ std::string markerRow(const Design& d, const BandPoint& p, bool zinKnown) {
 
 }  // namespace
 
+void drawSwrPanel(Screen& s, const Design& d, int headingRow, const std::string& heading,
+                  const std::vector<SwrCurve>& curves) {
+    const FrequencyScale scale{d.F1, d.FH};
+    double swrTop = 1;
+    for (const SwrCurve& c : curves)
+        for (const BandPoint& p : *c.points)
+            swrTop = std::max(swrTop, std::min(standingWaveRatio(p.R, p.X, c.reference), kSwrShown));
+    const Panel panel{headingRow, valueAxis(1, swrTop, 0.5, true)};
+    drawFrame(s, panel, scale, heading);
+    for (const SwrCurve& c : curves) {
+        const double reference = c.reference;
+        drawTrace(s, panel, scale, *c.points, [reference](const BandPoint& p) {
+            return standingWaveRatio(p.R, p.X, reference);
+        }, c.colour);
+    }
+}
+
 void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points, size_t marker) {
     s.clear();
     const FrequencyScale scale{d.F1, d.FH};
@@ -229,7 +246,7 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
         s.print(markerRow(d, points[marker], zinKnown), false);
     }
     s.locate(29, 1);
-    s.print(" Left/Right Home/End marker  P pattern  Z Smith chart  S save  Enter main menu", false);
+    s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  Enter menu", false);
 }
 
 }  // namespace torva

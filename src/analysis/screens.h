@@ -7,7 +7,8 @@ namespace torva {
 // Print / view menu A: the calculated array analysed in the NEC-2 engine
 // nec2c over its band, refined where the curves change fast, drawn as SWR,
 // gain and front-to-back curves with a marker that Left / Right and Home /
-// End move from point to point. The design record is only read.
+// End move from point to point. The design record changes only when the
+// user keeps a feeder tuned in the engine (key T, then K): its ZCHAR and Zin.
 void analysisScreen(Screen& screen, Design& design);
 
 }  // namespace torva

@@ -156,6 +156,10 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, const TuneWatch& watc
         const size_t before = tuning.candidates.size();
         std::vector<BandAnalysis> sweeps = refinedSweeps(designs, engines, [&](const RefineProgress& p) {
             TuneProgress t;
+            t.step = level;
+            t.steps = kFinerSteps + 1;
+            t.inStep = step.size();
+            t.runsBefore = tuning.engineRuns;
             t.feeder = step[std::min(p.designAtWork, step.size() - 1)];
             t.candidatesDone = before + p.designsDone;
             t.candidatesKnown = before + step.size();

@@ -51,11 +51,15 @@ size_t bestCandidate(const std::vector<FeederCandidate>& tried);
 
 // Where the tuning stands, for its progress screen.
 struct TuneProgress {
-    float feeder = 0;          // the lowest feeder impedance being tried now
-    size_t candidatesDone = 0;  // candidates finished
-    size_t candidatesKnown = 0; // candidates started or finished so far
-    const FeederCandidate* best = nullptr;  // the best finished so far
-    RefineProgress sweep;       // of the step at work
+    int step = 0;                // 0: the coarse grid; 1 on: the finer steps
+    int steps = 0;               // steps at the most
+    float feeder = 0;            // the lowest feeder impedance being tried now
+    size_t candidatesDone = 0;   // candidates finished
+    size_t candidatesKnown = 0;  // candidates started or finished so far
+    size_t inStep = 0;           // candidates of the step at work
+    size_t runsBefore = 0;       // frequencies analysed in the steps before this one
+    const FeederCandidate* best = nullptr;  // the best finished in the steps before
+    RefineProgress sweep;        // of the step at work
 };
 using TuneWatch = std::function<bool(const TuneProgress&)>;
 

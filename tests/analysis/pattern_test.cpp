@@ -23,6 +23,7 @@
 #include "analysis/pattern.h"
 #include "model/array.h"
 #include "support/designs.h"
+#include "support/hand_model.h"
 #include "support/environment.h"
 #include "support/process.h"
 #include "support/scenario.h"
@@ -92,22 +93,9 @@ TEST(PatternFigures, BeamwidthsAndRearLobesOfSyntheticPatterns) {
 // through the boom as two half planes, phi 0 and phi 180) and nothing of the
 // program's model.
 std::string handWrittenDeck(const Design& d, float frequency) {
-    const int elements = int(d.N);
-    const ElementDiameters diameter = elementDiameters(d);
-    auto segments = [&](int n) { return std::max(7, int(d.L[n] / 12) | 1); };
     std::ostringstream deck;
     deck.precision(9);
-    deck << "CM hand-written model of the worked array\nCE\n";
-    for (int n = 1; n <= elements; ++n) {
-        const double x_m = d.CS[n - 1] * 0.0254, half_m = d.L[n] / 2 * 0.0254, radius_m = diameter[size_t(n)] / 2 * 0.0254;
-        deck << "GW " << n << ' ' << segments(n) << ' ' << x_m << ' ' << -half_m << " 0 " << x_m << ' ' << half_m
-             << " 0 " << radius_m << '\n';
-    }
-    deck << "GE 0\n";
-    deck << "EX 0 " << elements << ' ' << (segments(elements) + 1) / 2 << " 0 1 0\n";
-    for (int n = 1; n < elements; ++n)
-        deck << "TL " << n << ' ' << (segments(n) + 1) / 2 << ' ' << n + 1 << ' ' << (segments(n + 1) + 1) / 2 << ' '
-             << -d.ZCHAR << " 0 0 0 0 0\n";
+    deck << handWrittenArray(d, d.ZCHAR);
     deck << "FR 0 1 0 0 " << frequency << " 0\n";
     deck << "RP 0 1 180 1000 90 0 0 2\n";
     deck << "RP 0 91 2 1000 0 0 2 180\n";
