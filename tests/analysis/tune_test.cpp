@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cmath>
+#include <fstream>
 #include <filesystem>
 #include <regex>
 #include <sstream>
@@ -245,6 +247,20 @@ TEST(FeederTuning, WorkedDesignTunedKeptAndReported) {
     const std::string lpt1 = readFile("LPT1");
     EXPECT_NE(lpt1.find(cat("Characteristic Z of Feedline = ", pat("###", chosen), " ohms")), std::string::npos) << lpt1;
     EXPECT_NE(lpt1.find(cat("Input Resistance = ", pat("###", expected.Zin), " ohms")), std::string::npos) << lpt1;
+}
+
+// The same through the headless runner: T on the band picture, then K.
+TEST(FeederTuning, KeyTOnTheBandPictureUnderTheHeadlessRunner) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    std::ofstream("keys.txt") << "nnd14\n30\n1\ny\n.9\n.16\n\nc\n\n50\nn\npatk";
+    auto [status, out] = runCommand({TORVA_HEADLESS_EXE}, {"TMPDIR=" + tmp.string()}, std::chrono::seconds(300),
+                                    "keys.txt");
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+    EXPECT_NE(out.find(" Feeder impedance ZCHAR  73 ->"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Nothing else of the design has changed; it stays calculated."), std::string::npos) << out;
+    EXPECT_NE(out.find(" PRESS ENTER TO CONTINUE:"), std::string::npos) << out;
 }
 
 // Any key but K leaves the record byte for byte as it was and goes back to
