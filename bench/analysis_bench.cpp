@@ -12,7 +12,6 @@
 // machine, --benchmark_enable_random_interleaving=true, so that the three
 // meet the same load).
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdlib>
@@ -30,18 +29,11 @@
 namespace {
 
 using namespace torva;
+using bench::childrenCpu_s;
 
 // 14 to 30 MHz, rear diameter 1 inch, TAU 0.965, SIGMA 0.18: thirty
 // elements, entered and calculated for 200 ohms as a user would.
 Design thirtyElements() { return runHeadless("nnd14\n30\n1\ny\n.965\n.18\n\nc\n\n200\nn\n").design; }
-
-// CPU seconds used so far by collected child processes.
-double childrenCpu_s() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 bool designFits(benchmark::State& state, const Design& design) {
     if (design.N == 30 && design.CALCULATED == 1) return true;

@@ -3,6 +3,7 @@
 // write, the 65-element design (the largest the arrays hold) reached the way
 // a user reaches it, and one screen run on a key script.
 #include <stdlib.h>
+#include <sys/resource.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -100,6 +101,16 @@ inline long crlfLineCount(const std::filesystem::path& file) {
     long lines = 0;
     for (std::size_t at = bytes.find("\r\n"); at != std::string::npos; at = bytes.find("\r\n", at + 2)) ++lines;
     return lines;
+}
+
+// CPU seconds (user and system) used so far by the collected child
+// processes: the engines, whose time the benchmark's own CPU column leaves
+// out.
+inline double childrenCpu_s() {
+    rusage usage{};
+    getrusage(RUSAGE_CHILDREN, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 }  // namespace torva::bench

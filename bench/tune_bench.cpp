@@ -9,7 +9,6 @@
 // engine_cpu_s. One tuning takes tens of seconds, so each run is one
 // tuning; ask for repetitions.
 #include <benchmark/benchmark.h>
-#include <sys/resource.h>
 
 #include "analysis/analysis.h"
 #include "analysis/tune.h"
@@ -18,15 +17,9 @@
 namespace {
 
 using namespace torva;
+using bench::childrenCpu_s;
 
 Design workedDesign() { return runHeadless("nnd14\n30\n1\ny\n.9\n.16\n\nc\n\n50\nn\n").design; }
-
-double childrenCpu_s() {
-    rusage usage{};
-    getrusage(RUSAGE_CHILDREN, &usage);
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
-}
 
 bool designFits(benchmark::State& state, const Design& design) {
     if (design.CALCULATED == 1 && design.ZCHAR == 73) return true;

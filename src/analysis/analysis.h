@@ -154,6 +154,10 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
 // kept), other keys are dropped.
 BandAnalysis analyseBand(Screen& screen, const Design& design);
 
+// The frame of a progress screen's bar, two pixels outside the area from
+// (left, top) to (right, bottom) that the bar fills.
+void drawBarFrame(Screen& screen, int left, int top, int right, int bottom);
+
 // A problem line cut to one row of the screen.
 std::string oneRow(std::string line);
 

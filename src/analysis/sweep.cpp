@@ -28,10 +28,7 @@ public:
         screen_.print(" Analysing the array in the NEC-2 engine nec2c (free space)");
         screen_.locate(12, 1);
         screen_.print(" Esc stops the analysis.");
-        screen_.line(kLeft - 2, kTop - 2, kRight + 2, kTop - 2);
-        screen_.line(kRight + 2, kTop - 2, kRight + 2, kBottom + 2);
-        screen_.line(kRight + 2, kBottom + 2, kLeft - 2, kBottom + 2);
-        screen_.line(kLeft - 2, kBottom + 2, kLeft - 2, kTop - 2);
+        drawBarFrame(screen_, kLeft, kTop, kRight, kBottom);
     }
 
     void show(const RefineProgress& p) {
@@ -118,6 +115,13 @@ private:
 };
 
 }  // namespace
+
+void drawBarFrame(Screen& s, int left, int top, int right, int bottom) {
+    s.line(left - 2, top - 2, right + 2, top - 2);
+    s.line(right + 2, top - 2, right + 2, bottom + 2);
+    s.line(right + 2, bottom + 2, left - 2, bottom + 2);
+    s.line(left - 2, bottom + 2, left - 2, top - 2);
+}
 
 BandAnalysis analyseBand(Screen& screen, const Design& d) {
     // The progress screen appears once the engines run: a design the engine

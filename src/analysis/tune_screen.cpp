@@ -31,10 +31,7 @@ public:
         screen_.print(" Tuning the feeder in the NEC-2 engine nec2c (free space): feeders from 50 to 600 ohms");
         screen_.locate(14, 1);
         screen_.print(" Esc stops the tuning and shows the best feeder found so far.");
-        screen_.line(kLeft - 2, kTop - 2, kRight + 2, kTop - 2);
-        screen_.line(kRight + 2, kTop - 2, kRight + 2, kBottom + 2);
-        screen_.line(kRight + 2, kBottom + 2, kLeft - 2, kBottom + 2);
-        screen_.line(kLeft - 2, kBottom + 2, kLeft - 2, kTop - 2);
+        drawBarFrame(screen_, kLeft, kTop, kRight, kBottom);
     }
 
     void show(const TuneProgress& t) {

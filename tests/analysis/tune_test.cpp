@@ -100,6 +100,14 @@ TEST(FeederTuning, SearchGridAndChoice) {
     }
 }
 
+// The band picture's points for the design: its refined sweep (empty, and
+// the test failed, when the sweep did not finish).
+std::vector<BandPoint> sweptBand(const Design& d) {
+    const auto band = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
+    EXPECT_EQ(band.at(0).end, AnalysisEnd::Done) << band[0].problem;
+    return band[0].end == AnalysisEnd::Done ? band[0].points : std::vector<BandPoint>{};
+}
+
 // Every field of the record, byte for byte.
 std::string recordBytes(const Design& d) {
     std::string out;
@@ -183,13 +191,13 @@ TEST(FeederTuning, WorkedDesignTunedKeptAndReported) {
     EnvVar tmpdir("TMPDIR", tmp.string());
     Design d = workedCalculated(73);
     const Design before = d;
-    const auto band = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
-    ASSERT_EQ(band.at(0).end, AnalysisEnd::Done) << band[0].problem;
+    const std::vector<BandPoint> points = sweptBand(d);
+    ASSERT_FALSE(points.empty());
 
     FirstKeyScreen backend("k");
     Screen screen(backend);
     backend.screen = &screen;
-    EXPECT_THROW(feederTuningScreen(screen, d, band[0].points), KeysExhausted);  // at the last prompt
+    EXPECT_THROW(feederTuningScreen(screen, d, points), KeysExhausted);  // at the last prompt
     EXPECT_TRUE(isEmptyFolder(tmp));
 
     // The chosen row of the table.
@@ -268,13 +276,13 @@ TEST(FeederTuning, KeyTOnTheBandPictureUnderTheHeadlessRunner) {
 TEST(FeederTuning, AnyOtherKeyLeavesTheDesign) {
     TempDir dir;
     Design d = fourElements();
-    const auto band = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
-    ASSERT_EQ(band.at(0).end, AnalysisEnd::Done) << band[0].problem;
+    const std::vector<BandPoint> points = sweptBand(d);
+    ASSERT_FALSE(points.empty());
     const std::string before = recordBytes(d);
     for (const char* key : {"x", "{LEFT}"}) {
         ScriptBackend backend(key);
         Screen screen(backend);
-        EXPECT_FALSE(feederTuningScreen(screen, d, band[0].points)) << key;
+        EXPECT_FALSE(feederTuningScreen(screen, d, points)) << key;
         EXPECT_EQ(backend.keysLeft(), 0u) << key;
         EXPECT_EQ(recordBytes(d), before) << key;
     }
@@ -315,14 +323,14 @@ TEST(FeederTuning, EscapeShowsTheBestSoFarAndLeavesNothing) {
     const fs::path tmp = freshTmpdir(dir);
     EnvVar tmpdir("TMPDIR", tmp.string());
     Design d = workedCalculated(73);
-    const auto band = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
-    ASSERT_EQ(band.at(0).end, AnalysisEnd::Done) << band[0].problem;
+    const std::vector<BandPoint> points = sweptBand(d);
+    ASSERT_FALSE(points.empty());
     const std::string before = recordBytes(d);
 
     EscapeInStepTwo backend;
     Screen screen(backend);
     backend.screen = &screen;
-    EXPECT_FALSE(feederTuningScreen(screen, d, band[0].points));
+    EXPECT_FALSE(feederTuningScreen(screen, d, points));
     EXPECT_EQ(backend.escapes, 1);
     EXPECT_TRUE(children().empty());
     EXPECT_TRUE(isEmptyFolder(tmp));
