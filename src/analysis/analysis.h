@@ -134,6 +134,9 @@ struct RefineProgress {
     size_t running = 0;        // engines at work on all the designs
     float lowest = 0;          // MHz, the lowest and highest frequency the engines work
     float highest = 0;         // on for designAtWork (0 while none does)
+    // One entry a design: its points in frequency order once its sweep is
+    // complete, otherwise null. Valid only during the watch's call.
+    std::vector<const std::vector<BandPoint>*> complete;
 };
 using RefineWatch = std::function<bool(const RefineProgress&)>;
 

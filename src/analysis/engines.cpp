@@ -405,6 +405,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
             p.done += s.found.size();
             p.total += s.frequencies.size();
             p.added += s.frequencies.size() - s.first;
+            p.complete.push_back(s.complete ? &s.found : nullptr);
             if (s.complete) {
                 ++p.designsDone;
                 continue;

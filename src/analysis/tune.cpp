@@ -151,10 +151,17 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, const TuneWatch& watc
             c.Zin = inputImpedance(z, c);
             designs.push_back(c);
         }
-        const FeederCandidate* best = tuning.candidates.empty() ? nullptr
-                                                                : &tuning.candidates[bestCandidate(tuning.candidates)];
+        // The feeders finished so far, this step's joining as their sweeps
+        // complete, for the best so far on the progress screen.
+        std::vector<FeederCandidate> finished = tuning.candidates;
+        std::vector<bool> counted(step.size(), false);
         const size_t before = tuning.candidates.size();
         std::vector<BandAnalysis> sweeps = refinedSweeps(designs, engines, [&](const RefineProgress& p) {
+            for (size_t i = 0; i < p.complete.size() && i < step.size(); ++i) {
+                if (counted[i] || !p.complete[i]) continue;
+                counted[i] = true;
+                finished.push_back(candidateOf(d, step[i], *p.complete[i]));
+            }
             TuneProgress t;
             t.step = level;
             t.steps = kFinerSteps + 1;
@@ -163,7 +170,7 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, const TuneWatch& watc
             t.feeder = step[std::min(p.designAtWork, step.size() - 1)];
             t.candidatesDone = before + p.designsDone;
             t.candidatesKnown = before + step.size();
-            t.best = best;
+            t.best = finished.empty() ? nullptr : &finished[bestCandidate(finished)];
             t.sweep = p;
             return watch(t);
         });

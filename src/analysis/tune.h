@@ -58,7 +58,7 @@ struct TuneProgress {
     size_t candidatesKnown = 0;  // candidates started or finished so far
     size_t inStep = 0;           // candidates of the step at work
     size_t runsBefore = 0;       // frequencies analysed in the steps before this one
-    const FeederCandidate* best = nullptr;  // the best finished in the steps before
+    const FeederCandidate* best = nullptr;  // the best finished so far
     RefineProgress sweep;        // of the step at work
 };
 using TuneWatch = std::function<bool(const TuneProgress&)>;

@@ -28,7 +28,7 @@ public:
     explicit TuneProgressScreen(Screen& screen) : screen_(screen), started_(Clock::now()) {
         screen_.clear();
         screen_.locate(2, 1);
-        screen_.print(" Tuning the feeder in the NEC-2 engine nec2c (free space): feeders from 50 to 600 ohms");
+        screen_.print(" Tuning the feeder in the NEC-2 engine nec2c: feeders from 50 to 600 ohms");
         screen_.locate(14, 1);
         screen_.print(" Esc stops the tuning and shows the best feeder found so far.");
         drawBarFrame(screen_, kLeft, kTop, kRight, kBottom);
@@ -40,8 +40,8 @@ public:
                      " feeders at once"));
         write(5, cat(" Trying feeder", pat("####", t.feeder), " ohms  (", float(t.candidatesDone), " of",
                      float(t.candidatesKnown), " feeders finished)"));
-        write(6, t.best ? cat(" Best so far: feeder", pat("####", t.best->ZCHAR), " ohms, worst SWR",
-                              pat("##.##", t.best->fit.worstSwr), " against", pat("####", t.best->fit.reference),
+        write(6, t.best ? cat(" Best so far:", pat("####", t.best->ZCHAR), " ohms, worst SWR",
+                              pat("##.##", t.best->fit.worstSwr), " on", pat("####", t.best->fit.reference),
                               " ohms, lowest F/B", pat("###.#", t.best->lowestFrontToBack), " dB")
                         : std::string(" Best so far: none finished yet"));
         // The frequencies still to come: the rest of this step, then two

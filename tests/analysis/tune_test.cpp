@@ -290,11 +290,16 @@ TEST(FeederTuning, AnyOtherKeyLeavesTheDesign) {
 
 // Escape once the coarse step is finished: the tuning stops, the result
 // screen shows the best of the feeders finished, and no engine and no
-// folder is left.
+// folder is left. While the coarse step runs, the progress screen already
+// names the best of the feeders finished in it.
 class EscapeInStepTwo : public ScriptBackend {
 public:
     EscapeInStepTwo() : ScriptBackend("x") {}
     std::optional<bool> takeEscapeIfNext() override {
+        if (screen && screen->rowText(4).rfind(" Step 1", 0) == 0 &&
+            std::regex_match(screen->rowText(6), std::regex(R"( Best so far: +\d+ ohms, worst SWR +\d+\.\d\d on +\d+ ohms, )"
+                                                             R"(lowest F/B +-?\d+\.\d dB)")))
+            bestInStepOne = true;
         if (screen && screen->rowText(4).rfind(" Step 2", 0) == 0) {
             ++escapes;
             return true;
@@ -303,6 +308,7 @@ public:
     }
     Screen* screen = nullptr;
     int escapes = 0;
+    bool bestInStepOne = false;  // a best feeder shown before the coarse step ended
 };
 
 std::vector<pid_t> children() {
@@ -332,6 +338,7 @@ TEST(FeederTuning, EscapeShowsTheBestSoFarAndLeavesNothing) {
     backend.screen = &screen;
     EXPECT_FALSE(feederTuningScreen(screen, d, points));
     EXPECT_EQ(backend.escapes, 1);
+    EXPECT_TRUE(backend.bestInStepOne);
     EXPECT_TRUE(children().empty());
     EXPECT_TRUE(isEmptyFolder(tmp));
     EXPECT_EQ(recordBytes(d), before);
