@@ -387,24 +387,16 @@ class Session:
     # -- refusals of screens that need a design first
 
     def refused_screens(self):
-        r = self.rng
-        for key in r.sample(["c", "e", "p", "s"], r.randint(1, 3)):
-            if key == "c":
-                self.k(r.choice("Cc"))
-                self.cp("calculation refused", "You must enter design parameters first.")
-                self.k("\n")
-            elif key == "e":
-                self.k(r.choice("Ee"))
-                self.cp("review refused", "You must enter design parameters first.")
-                self.k("\n")
-            elif key == "p":
-                self.k(r.choice("Pp"))
-                self.cp("print menu refused", "You must enter design parameters first.")
-                self.k("\n")
-            elif key == "s":
-                self.k(r.choice("Ss"))
-                self.cp("save refused", "You must calculate the design before you save it.")
-                self.k("\n")
+        """Main-menu screens that refuse before a design is entered."""
+        screens = {"c": self.calculate, "e": self.review, "p": self.open_print_menu,
+                   "s": lambda: self.save("menu", "")}
+        for key in self.rng.sample(["c", "e", "p", "s"], self.rng.randint(1, 3)):
+            screens[key]()
+
+    def refusal(self, name, line):
+        """A screen's refusal line, then Enter back to the main menu."""
+        self.cp(name, line)
+        self.k("\n")
 
     # -- parameter entry
 
@@ -620,8 +612,7 @@ class Session:
         s, r, rng = self, self.r, self.rng
         s.k(rng.choice("Ee"))
         if not r.entered:
-            s.cp("review refused", "You must enter design parameters first.")
-            s.k("\n")
+            s.refusal("review refused", "You must enter design parameters first.")
             return
         self._review_screen(toggles, edit)
 
@@ -651,8 +642,7 @@ class Session:
         s, r, rng = self, self.r, self.rng
         s.k(rng.choice("Cc"))
         if not r.entered:
-            s.cp("calculation refused", "You must enter design parameters first.")
-            s.k("\n")
+            s.refusal("calculation refused", "You must enter design parameters first.")
             return
         s.cp("calculation: element spacings", "re: D\\(\\s*\\d+\\) = ", "PRESS ENTER TO CONTINUE:")
         s.k("\n")
@@ -723,8 +713,7 @@ class Session:
         """Key P; False (and back at the main menu) when nothing is entered."""
         self.k(self.rng.choice("Pp"))
         if not self.r.entered:
-            self.cp("print menu refused", "You must enter design parameters first.")
-            self.k("\n")
+            self.refusal("print menu refused", "You must enter design parameters first.")
             return False
         return True
 
@@ -764,8 +753,7 @@ class Session:
             return
         s.k(rng.choice("Ll"))
         if not r.calculated:
-            s.cp("layout refused", "You must calculate the design before you view it.")
-            s.k("\n")
+            s.refusal("layout refused", "You must calculate the design before you view it.")
             return
         if magnify is None:
             magnify = rng.choice([0, 1, 1, 2, 3])
@@ -784,8 +772,7 @@ class Session:
         s, r, rng = self, self.r, self.rng
         s.k(rng.choice("Ss"))
         if not r.calculated:
-            s.cp("save refused", "You must calculate the design before you save it.")
-            s.k("\n")
+            s.refusal("save refused", "You must calculate the design before you save it.")
             return
         s.cp("save menu", "SAVE  MENU", "Return to Main Menu          = M")
         if kind == "menu":
