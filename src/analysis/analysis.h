@@ -161,8 +161,16 @@ BandAnalysis analyseBand(Screen& screen, const Design& design);
 // (left, top) to (right, bottom) that the bar fills.
 void drawBarFrame(Screen& screen, int left, int top, int right, int bottom);
 
+// The end of a screen opened from the band picture: " Press any key to
+// return to the band picture." at the cursor, then one key.
+void anyKeyReturnsToBandPicture(Screen& screen);
+
 // A problem line cut to one row of the screen.
 std::string oneRow(std::string line);
+
+// A number as an axis or grid label: the default format without its
+// leading blank.
+std::string axisLabel(double value);
 
 // One SWR curve over the band: the points against a reference impedance,
 // in a colour of the palette.

@@ -9,6 +9,11 @@
 
 namespace torva {
 
+void anyKeyReturnsToBandPicture(Screen& screen) {
+    screen.print(" Press any key to return to the band picture.", false);
+    screen.waitKey();
+}
+
 void analysisScreen(Screen& screen, Design& design) {
     screen.clear();
     if (refuseUntilCalculated(screen, design) || refuseUnfitElementCount(screen, design)) return;

@@ -110,12 +110,6 @@ void drawPattern(Screen& screen, float frequency, const RadiationPattern& patter
     screen.print(cat(" Front-to-rear", pat("###.#", f.frontToRear), " dB (against the strongest lobe in the rear 120 degrees)"));
 }
 
-// The end of the screen, at the cursor: any key goes back.
-void anyKeyReturns(Screen& screen) {
-    screen.print(" Press any key to return to the band picture.", false);
-    screen.waitKey();
-}
-
 }  // namespace
 
 double beamwidth(const std::vector<double>& cut) {
@@ -200,7 +194,7 @@ void patternScreen(Screen& screen, const Design& design, float frequency) {
         screen.locate(1, 1);
         screen.print(oneRow(problem));
         screen.print(" ");
-        anyKeyReturns(screen);
+        anyKeyReturnsToBandPicture(screen);
     };
     if (!modelFits(design)) return failed(kNoModelLine);
 
@@ -218,7 +212,7 @@ void patternScreen(Screen& screen, const Design& design, float frequency) {
     if (!pattern) return failed(cat(" The output of nec2c at", frequency, " MHz holds no radiation pattern."));
     drawPattern(screen, frequency, *pattern);
     screen.locate(30, 1);
-    anyKeyReturns(screen);
+    anyKeyReturnsToBandPicture(screen);
 }
 
 }  // namespace torva

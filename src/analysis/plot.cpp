@@ -50,12 +50,6 @@ Axis valueAxis(double lo, double hi, double minSpan, bool keepLo) {
     return {lo, (hi - lo) / 4};
 }
 
-// A number as an axis label: the default format without its leading blank.
-std::string label(double value) {
-    std::string text = formatDefault(float(value));
-    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
-    return text;
-}
 
 // Pixel column of a frequency.
 struct FrequencyScale {
@@ -88,7 +82,7 @@ void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std
     // Five value labels, right-aligned to column 9, each with its tick.
     for (int i = 0; i <= 4; ++i) {
         const int row = p.heading + 5 - i;
-        const std::string text = label(p.axis.lo + i * p.axis.step);
+        const std::string text = axisLabel(p.axis.lo + i * p.axis.step);
         s.locate(row, std::max(1, 10 - int(text.size())));
         s.print(text, false);
         const int y = (row - 1) * 16 + 8;
@@ -104,7 +98,7 @@ void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std
         if (i > 0 && !(f <= double(scale.FH) + 1e-9 * step)) break;
         const int x = scale.x(f);
         s.line(x, p.bottom(), x, p.bottom() + 4);
-        const std::string text = label(f);
+        const std::string text = axisLabel(f);
         const int centreColumn = (x - 4) / 8 + 1;
         s.locate(labelRow, std::clamp(centreColumn - int(text.size() - 1) / 2, 1, kColumns - 4 - int(text.size())));
         s.print(text, false);
@@ -153,17 +147,23 @@ double meanGain(const std::vector<BandPoint>& points) {
 
 // One row of what the engine found at the marker: frequency, impedance,
 // SWR against Zin (when known) and against 50 ohms, gain and front-to-back.
-std::string markerRow(const Design& d, const BandPoint& p, bool zinKnown) {
+std::string markerRow(const Design& d, const BandPoint& p, bool withZin) {
     std::string frequency = cat(p.F, " MHz");
     frequency.resize(std::max<size_t>(frequency.size(), 11), ' ');
     const std::string swrZin =
-        zinKnown ? formatPattern("###.##", standingWaveRatio(p.R, p.X, double(d.Zin))) : std::string("     -");
+        withZin ? formatPattern("###.##", standingWaveRatio(p.R, p.X, double(d.Zin))) : std::string("     -");
     return oneRow(cat(frequency, "  R", pat("####.#", p.R), " X", pat("####.#", p.X), " SWR", swrZin, " Zin",
                       pat("###.##", standingWaveRatio(p.R, p.X, 50.0)), " 50 gain", pat("###.##", p.gain),
                       " dBi F/B", pat("###.#", p.frontToBack()), " dB"));
 }
 
 }  // namespace
+
+std::string axisLabel(double value) {
+    std::string text = formatDefault(float(value));
+    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+}
 
 void drawSwrPanel(Screen& s, const Design& d, int headingRow, const std::string& heading,
                   const std::vector<SwrCurve>& curves) {
@@ -185,7 +185,7 @@ void drawSwrPanel(Screen& s, const Design& d, int headingRow, const std::string&
 void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points, size_t marker) {
     s.clear();
     const FrequencyScale scale{d.F1, d.FH};
-    const bool zinKnown = std::isfinite(d.Zin) && d.Zin > 0;
+    const bool withZin = zinKnown(d);
     auto swrZin = [&](const BandPoint& p) { return standingWaveRatio(p.R, p.X, double(d.Zin)); };
     auto swr50 = [](const BandPoint& p) { return standingWaveRatio(p.R, p.X, 50.0); };
     auto gain = [](const BandPoint& p) { return p.gain; };
@@ -194,7 +194,7 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     double swrTop = 1, gainLow = INFINITY, gainHigh = -INFINITY, fbLow = INFINITY, fbHigh = -INFINITY;
     double worst = 1, lowestFrontToBack = INFINITY;
     for (const BandPoint& p : points) {
-        const double reference = zinKnown ? swrZin(p) : swr50(p);
+        const double reference = withZin ? swrZin(p) : swr50(p);
         worst = std::max(worst, reference);
         swrTop = std::max({swrTop, std::min(swr50(p), kSwrShown), std::min(reference, kSwrShown)});
         gainLow = std::min(gainLow, p.gain);
@@ -219,10 +219,10 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
 
     const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
     drawFrame(s, swrPanel, scale,
-              zinKnown ? cat(" SWR against Zin =", pat("####", d.Zin), " ohms (yellow) and against 50 ohms (green)")
+              withZin ? cat(" SWR against Zin =", pat("####", d.Zin), " ohms (yellow) and against 50 ohms (green)")
                        : std::string(" SWR against 50 ohms (green); the design's Zin is unknown"));
     if (marked) drawMarker(s, swrPanel, markerX);
-    if (zinKnown) drawTrace(s, swrPanel, scale, points, swrZin, kYellow);
+    if (withZin) drawTrace(s, swrPanel, scale, points, swrZin, kYellow);
     drawTrace(s, swrPanel, scale, points, swr50, kGreen);
 
     const Panel gainPanel{10, valueAxis(gainLow, gainHigh, 1, false)};
@@ -239,11 +239,11 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
     s.locate(26, 1);
-    s.print(cat(" Worst SWR", pat("###.##", worst), zinKnown ? " against Zin" : " against 50 ohms", ", mean gain",
+    s.print(cat(" Worst SWR", pat("###.##", worst), withZin ? " against Zin" : " against 50 ohms", ", mean gain",
                 pat("###.##", meanGain(points)), " dBi, lowest F/B", pat("###.#", lowestFrontToBack), " dB"), false);
     if (marked) {
         s.locate(27, 1);
-        s.print(markerRow(d, points[marker], zinKnown), false);
+        s.print(markerRow(d, points[marker], withZin), false);
     }
     s.locate(29, 1);
     s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  Enter menu", false);

@@ -33,7 +33,7 @@ double change(const BandPoint& a, const BandPoint& b, double reference) {
 
 }  // namespace
 
-double sweepReference(const Design& d) { return std::isfinite(d.Zin) && d.Zin > 0 ? double(d.Zin) : 50.0; }
+double sweepReference(const Design& d) { return zinKnown(d) ? double(d.Zin) : 50.0; }
 
 double onePixel(const Design& d) { return (double(d.FH) - double(d.F1)) / double(kPlotRight - kPlotLeft); }
 

@@ -92,8 +92,7 @@ void saveBandResults(Screen& s, const Design& d, const std::vector<BandPoint>& p
             s.print(" Results saved to " + csv + " and " + touchstone);
         }
     }
-    s.print(" Press any key to return to the band picture.", false);
-    s.waitKey();
+    anyKeyReturnsToBandPicture(s);
 }
 
 }  // namespace torva

@@ -86,13 +86,6 @@ void drawGrid(Screen& s) {
     s.line(kSmithCentreX - kSmithRadius, kSmithCentreY, kSmithCentreX + kSmithRadius, kSmithCentreY);
 }
 
-// A grid value as a label: the default format without its leading blank.
-std::string gridLabel(double value) {
-    std::string text = formatDefault(float(value));
-    if (!text.empty() && text.front() == ' ') text.erase(0, 1);
-    return text;
-}
-
 // Prints text centred on a pixel, kept within the chart's rows.
 void printNear(Screen& s, double x, double y, const std::string& text) {
     const int row = std::clamp(int(std::floor(y / kCellHeight)) + 1, kMarkerRow + 1, kLegendRow - 1);
@@ -110,7 +103,7 @@ void labelGrid(Screen& s) {
     for (double r : kGridValues) {
         const SmithPixel crossing = smithPixel(r, 0, 1);
         s.locate(kSmithCentreY / kCellHeight, crossing.x / kCellWidth + 2);
-        s.print(gridLabel(r), false);
+        s.print(axisLabel(r), false);
     }
     for (double x : kGridValues) {
         for (double sign : {1.0, -1.0}) {
@@ -118,7 +111,7 @@ void labelGrid(Screen& s) {
             const std::complex<double> rim = (z - 1.0) / (z + 1.0);
             const double outside = kSmithRadius + 14;
             printNear(s, kSmithCentreX + rim.real() * outside, kSmithCentreY - rim.imag() * outside,
-                      gridLabel(sign * x));
+                      axisLabel(sign * x));
         }
     }
 }

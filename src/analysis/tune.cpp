@@ -75,12 +75,19 @@ ReferenceFit bestReference(const std::vector<BandPoint>& points) {
     return {reference, swrOf(std::sqrt(worstReflectionSquared(points, reference)))};
 }
 
+Design withFeeder(const Design& array, float zchar) {
+    Design formula = array;
+    fillDipoleImpedances(formula);
+    Design d = array;
+    d.ZCHAR = zchar;
+    d.Zin = inputImpedance(zchar, formula);
+    return d;
+}
+
 FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points) {
     FeederCandidate c;
     c.ZCHAR = zchar;
-    Design d = array;
-    fillDipoleImpedances(d);
-    c.Zin = inputImpedance(zchar, d);
+    c.Zin = withFeeder(array, zchar).Zin;
     c.fit = bestReference(points);
     c.lowestGain = INFINITY;
     c.lowestFrontToBack = INFINITY;
@@ -144,24 +151,19 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, const TuneWatch& watc
     std::vector<float> step = coarseFeeders();
     for (int level = 0; !step.empty(); ++level) {
         std::vector<Design> designs;
-        for (float z : step) {
-            Design c = d;
-            c.ZCHAR = z;
-            fillDipoleImpedances(c);
-            c.Zin = inputImpedance(z, c);
-            designs.push_back(c);
-        }
-        // The feeders finished so far, this step's joining as their sweeps
-        // complete, for the best so far on the progress screen.
-        std::vector<FeederCandidate> finished = tuning.candidates;
-        std::vector<bool> counted(step.size(), false);
+        for (float z : step) designs.push_back(withFeeder(d, z));
+        // The step's feeders join the finished ones as their sweeps
+        // complete, so the progress screen shows the best so far.
+        std::vector<bool> taken(step.size(), false);
+        auto take = [&](size_t i, const std::vector<BandPoint>& points) {
+            if (taken[i]) return;
+            taken[i] = true;
+            tuning.candidates.push_back(candidateOf(d, step[i], points));
+        };
         const size_t before = tuning.candidates.size();
-        std::vector<BandAnalysis> sweeps = refinedSweeps(designs, engines, [&](const RefineProgress& p) {
-            for (size_t i = 0; i < p.complete.size() && i < step.size(); ++i) {
-                if (counted[i] || !p.complete[i]) continue;
-                counted[i] = true;
-                finished.push_back(candidateOf(d, step[i], *p.complete[i]));
-            }
+        const std::vector<BandAnalysis> sweeps = refinedSweeps(designs, engines, [&](const RefineProgress& p) {
+            for (size_t i = 0; i < p.complete.size() && i < step.size(); ++i)
+                if (p.complete[i]) take(i, *p.complete[i]);
             TuneProgress t;
             t.step = level;
             t.steps = kFinerSteps + 1;
@@ -170,13 +172,13 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, const TuneWatch& watc
             t.feeder = step[std::min(p.designAtWork, step.size() - 1)];
             t.candidatesDone = before + p.designsDone;
             t.candidatesKnown = before + step.size();
-            t.best = finished.empty() ? nullptr : &finished[bestCandidate(finished)];
+            t.best = tuning.candidates.empty() ? nullptr : &tuning.candidates[bestCandidate(tuning.candidates)];
             t.sweep = p;
             return watch(t);
         });
         bool stopped = false;
         for (size_t i = 0; i < sweeps.size(); ++i) {
-            BandAnalysis& s = sweeps[i];
+            const BandAnalysis& s = sweeps[i];
             if (s.end == AnalysisEnd::Failed) {
                 tuning.end = AnalysisEnd::Failed;
                 tuning.problem = s.problem;
@@ -187,7 +189,7 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, const TuneWatch& watc
                 continue;
             }
             tuning.engineRuns += s.points.size();
-            tuning.candidates.push_back(candidateOf(d, step[i], std::move(s.points)));
+            take(i, s.points);
         }
         if (stopped) {
             tuning.end = AnalysisEnd::Stopped;

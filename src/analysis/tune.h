@@ -33,6 +33,10 @@ struct FeederCandidate {
     double lowestFrontToBack = 0;  // dB
 };
 
+// The array with another feeder: ZCHAR, and the Zin the calculation's
+// formula gives for it; nothing else changed.
+Design withFeeder(const Design& array, float zchar);
+
 // The figures of a swept candidate.
 FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points);
 

@@ -116,10 +116,10 @@ std::string tubeLine(const Design& d, float zchar) {
                " inches centre to centre");
 }
 
+// The result screen's last row, then a key back to the band picture.
 void anyKeyReturns(Screen& s) {
     s.locate(29, 1);
-    s.print(" Press any key to return to the band picture.", false);
-    s.waitKey();
+    anyKeyReturnsToBandPicture(s);
 }
 
 }  // namespace
