@@ -1,7 +1,7 @@
 // The band analysis of a 30-element array as the user waits for it: the
-// model written and nec2c run once per frequency over the whole sweep, the
-// engine's output read back; with one engine at a time and with one engine
-// per online processor. Beside them the floor: the same model run by one
+// model written and nec2c run over the whole sweep, a few frequencies a
+// process (at most kFrequenciesPerRun), the engine's output read back; with
+// one engine at a time and with one engine per online processor. Beside them the floor: the same model run by one
 // nec2c process over all the frequencies (one FR card), which pays for
 // starting a process and reading a model only once. Needs nec2c on PATH.
 //
@@ -79,7 +79,7 @@ BENCHMARK(AnalyseThirtyElementBand)
 // replaced by one card for every frequency of the sweep (the same evenly
 // spaced band).
 std::string allFrequenciesModel(const Design& design, const std::vector<float>& frequencies) {
-    std::string model = analysisModel(design, modelSegments(design), frequencies.front());
+    std::string model = analysisModel(design, modelSegments(design), {frequencies.front()});
     const size_t card = model.find("FR 0 1 0 0");
     const size_t end = model.find('\n', card);
     if (card == std::string::npos || end == std::string::npos) return "";

@@ -48,17 +48,25 @@ inline constexpr const char* kNoModelLine = " No NEC model: element lengths, dia
 // source meet the element's centre segment, at least five per element.
 std::vector<int> modelSegments(const Design& design);
 
-// The free-space NEC-2 model of the array at one frequency: the elements as
-// the NEC deck export writes them (inches scaled to metres, radii shrinking
-// by TAU), the crossed feeder lines of ZCHAR between the centre segments,
-// the source at the centre of the front element, and the gains straight
-// ahead of the front element and straight behind the rear one.
-std::string analysisModel(const Design& design, const std::vector<int>& segments, float frequency);
+// The free-space NEC-2 model of the array at the frequencies given, one
+// after the other: the elements as the NEC deck export writes them (inches
+// scaled to metres, radii shrinking by TAU), the crossed feeder lines of
+// ZCHAR between the centre segments, the source at the centre of the front
+// element, and for each frequency the gains straight ahead of the front
+// element and straight behind the rear one.
+std::string analysisModel(const Design& design, const std::vector<int>& segments,
+                          const std::vector<float>& frequencies);
 
-// The input impedance and the two gains from the engine's output for a
-// model whose source is on wire `sourceTag`; nothing when they are not all
-// there as numbers.
+// The input impedance and the two gains from the engine's output (of one
+// frequency) for a model whose source is on wire `sourceTag`; nothing when
+// they are not all there as numbers.
 std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, float frequency);
+
+// The points of an output of several frequencies, in the model's order: one
+// for each frequency's tables, up to the first frequency whose tables are
+// missing or hold no impedance and gains (a short list says where the
+// engine stopped).
+std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag, const std::vector<float>& frequencies);
 
 // Standing wave ratio of the load R + jX on a line of impedance z0.
 double standingWaveRatio(double R, double X, double z0);
@@ -109,14 +117,19 @@ using SweepWatch = std::function<bool(const SweepProgress&)>;
 // How many engines run at once on this machine: one per online processor.
 unsigned engineSlots();
 
+// The most frequencies one engine process analyses, one after the other.
+inline constexpr size_t kFrequenciesPerRun = 4;
+
 // Runs the engine over the frequencies in a private temporary folder that
 // is removed afterwards, however the sweep ends: up to `engines` child
 // processes at once (at least one, never more than there are frequencies),
-// each on one frequency with its own model and output files, started in
-// frequency order as others finish. The points come back in frequency
-// order whatever order the engines finish in, the same as one engine at a
-// time would give. An engine that fails stops the others, and the problem
-// line names its frequency; a watch that returns false stops them all.
+// each on a few consecutive frequencies (at most kFrequenciesPerRun) with
+// its own model and output files, started in frequency order as others
+// finish. The points come back in frequency order whatever order the
+// engines finish in, the same as one engine at a time would give. An engine
+// that fails stops the others, and the problem line names the first of its
+// frequencies that it left without tables; a watch that returns false
+// stops them all.
 BandAnalysis runEngines(const Design& design, const std::vector<float>& frequencies, unsigned engines,
                         const SweepWatch& watch);
 
@@ -193,11 +206,11 @@ void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<Ba
 
 // ---- Single engine runs on models of their own (the radiation pattern) ----
 
-// The NEC-2 model of the array at one frequency, shared by the band
-// analysis and the pattern: the comment, the wires, free space, the source,
-// the crossed feeder lines, the frequency, no current tables, then the
-// pattern cards given (each ending in a line feed) and the end card.
-std::string arrayModel(const Design& design, const std::vector<int>& segments, float frequency,
+// The NEC-2 model of the array, shared by the band analysis and the
+// pattern: the comment, the wires, free space, the source, the crossed
+// feeder lines; then for each frequency its card, no current tables and the
+// pattern cards given (each ending in a line feed); then the end card.
+std::string arrayModel(const Design& design, const std::vector<int>& segments, const std::vector<float>& frequencies,
                        std::string_view comment, std::string_view patternCards);
 
 // One engine run of a model at one frequency.

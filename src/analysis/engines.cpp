@@ -121,8 +121,9 @@ std::string startFailure(int error) {
     return "";
 }
 
-// What went wrong with an engine that ended at `frequency`, in its own last
-// words from its output or its log; "" when it ended cleanly.
+// What went wrong with an engine that ended at `frequency` (the first of its
+// frequencies without tables), in its own last words from its output or its
+// log; "" when it ended cleanly.
 std::string endFailure(int status, float frequency, const std::string& output, const std::string& logPath) {
     const std::string ending = endingOf(status);
     if (ending.empty()) return "";
@@ -131,12 +132,38 @@ std::string endFailure(int status, float frequency, const std::string& output, c
     return cat(" nec2c failed at", frequency, " MHz (", ending, ")", words.empty() ? "" : ": ", words);
 }
 
-// One engine run: a frequency of one of the designs being swept.
+// One engine run: a few consecutive frequencies of one of the designs being
+// swept, analysed by one process one after the other. Starting the engine
+// and reading the model cost it about as much as a small array's
+// frequency; a few frequencies a run leave most of that cost out. The
+// engine solves the array afresh at each frequency card: the impedance and
+// gains it prints are those of a run of that frequency alone (only its
+// network loss, a rounding residue near 1e-17 W that is not read, can
+// differ in the last digits).
 struct Job {
-    size_t design = 0;   // index into the designs of the run
-    size_t index = 0;    // index into that design's frequencies
-    float frequency = 0;  // MHz
+    size_t design = 0;               // index into the designs of the run
+    size_t index = 0;                // index of the first frequency into that design's frequencies
+    std::vector<float> frequencies;  // MHz, at least one
 };
+
+// A round of frequencies (a whole sweep, or the midpoints a refinement adds)
+// is shared out in runs of at most kFrequenciesPerRun, as even as they go:
+// 41 as 4, 4, ... 3, 3. The runs depend only on the round, never on how
+// many engines there are, so every machine gives the same points. Returns
+// how many frequencies the run starting at `offset` of a round of `size`
+// takes.
+size_t runFrom(size_t size, size_t offset) {
+    if (offset >= size) return 0;
+    const size_t runs = (size + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
+    const size_t even = size / runs, longer = size % runs;  // the first `longer` runs take one more
+    size_t at = 0;
+    for (size_t i = 0; i < runs && at < size; ++i) {
+        const size_t count = even + (i < longer ? 1 : 0);
+        if (at >= offset) return count;
+        at += count;
+    }
+    return size - offset;
+}
 
 // One engine process and the job it works on, with that job's own files in
 // the folder.
@@ -148,12 +175,13 @@ struct Engine {
 
 // What feeds the engines and hears from them. `next` gives the job to start
 // on an idle engine, or nothing while none is ready (a refined sweep waits
-// for the end of its round); `finished` takes the point of a finished job,
-// and may make more jobs ready; `watch` looks at the jobs at work once a
-// round, and returning false stops every engine.
+// for the end of its round); `finished` takes the points of a finished job,
+// one for each of its frequencies, and may make more jobs ready; `watch`
+// looks at the jobs at work once a round, and returning false stops every
+// engine.
 struct JobFeed {
     std::function<std::optional<Job>()> next;
-    std::function<void(const Job&, const BandPoint&)> finished;
+    std::function<void(const Job&, const std::vector<BandPoint>&)> finished;
     std::function<bool(const std::vector<Job>& atWork)> watch;
 };
 
@@ -192,25 +220,32 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
     // Starts a job on an idle slot: "" or what went wrong.
     auto start = [&](Engine& e, const Job& job) -> std::string {
         e.job = job;
-        const std::string base =
-            (folder.path() / ("d" + std::to_string(job.design + 1) + "f" + std::to_string(job.index + 1))).string();
+        // Named by design and first frequency: d1f5 for the first design's
+        // run from its fifth frequency.
+        std::string name = "d";
+        name += std::to_string(job.design + 1);
+        name += 'f';
+        name += std::to_string(job.index + 1);
+        const std::string base = (folder.path() / name).string();
         e.deck = base + ".nec";
         e.output = base + ".out";
         e.log = base + ".log";
         const EngineModel& m = models[job.design];
         std::string reason;
-        if (!writeWorkFile(e.deck, analysisModel(*m.design, m.segments, job.frequency), reason))
+        if (!writeWorkFile(e.deck, analysisModel(*m.design, m.segments, job.frequencies), reason))
             return fileFailureLine(e.deck, reason);
         return startFailure(e.process.start({kEngine, "-i", e.deck, "-o", e.output}, e.log));
     };
-    // The point of a finished engine, or what went wrong at its frequency.
-    auto finish = [&](const Engine& e, int status, BandPoint& point) -> std::string {
-        const float f = e.job.frequency;
+    // The points of a finished engine, or what went wrong at the first of
+    // its frequencies that it left without tables.
+    auto finish = [&](const Engine& e, int status, std::vector<BandPoint>& points) -> std::string {
+        const std::vector<float>& frequencies = e.job.frequencies;
         const std::string text = readWhole(e.output);
+        points = readEngineOutputs(text, models[e.job.design].sourceTag, frequencies);
+        const float f = frequencies[std::min(points.size(), frequencies.size() - 1)];
         if (std::string ended = endFailure(status, f, text, e.log); !ended.empty()) return ended;
-        const auto read = readEngineOutput(text, models[e.job.design].sourceTag, f);
-        if (!read) return cat(" The output of nec2c at", f, " MHz holds no input impedance and gains.");
-        point = *read;
+        if (points.size() < frequencies.size())
+            return cat(" The output of nec2c at", f, " MHz holds no input impedance and gains.");
         return "";
     };
     auto stopAll = [&slots] {
@@ -235,12 +270,12 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
         for (Engine& e : slots)
             if (e.process.running()) atWork.push_back(&e);
         if (atWork.empty()) return AnalysisEnd::Done;
-        // Finished engines are taken in order of design and frequency, so
-        // that of two failing in the same round the lower frequency is
-        // reported.
+        // Finished engines are taken in order of design and frequency (the
+        // runs of a round do not overlap), so that of two failing in the same
+        // round the lower frequency is reported.
         std::sort(atWork.begin(), atWork.end(), [](const Engine* a, const Engine* b) {
             return a->job.design != b->job.design ? a->job.design < b->job.design
-                                                  : a->job.frequency < b->job.frequency;
+                                                  : a->job.frequencies.front() < b->job.frequencies.front();
         });
         jobsAtWork.clear();
         for (const Engine* e : atWork) jobsAtWork.push_back(e->job);
@@ -252,12 +287,12 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
         for (Engine* e : atWork) {
             const std::optional<int> status = e->process.ended();
             if (!status) continue;
-            BandPoint point;
-            if (std::string line = finish(*e, *status, point); !line.empty()) {
+            std::vector<BandPoint> points;
+            if (std::string line = finish(*e, *status, points); !line.empty()) {
                 stopAll();
                 return fail(line);
             }
-            feed.finished(e->job, point);
+            feed.finished(e->job, points);
         }
     }
 }
@@ -269,8 +304,9 @@ SweepProgress progressOf(const std::vector<Job>& atWork, size_t design, size_t d
     p.done = done;
     for (const Job& job : atWork) {
         if (job.design != design) continue;
+        const size_t last = job.index + job.frequencies.size() - 1;
         p.first = p.running == 0 ? job.index : std::min(p.first, job.index);
-        p.last = p.running == 0 ? job.index : std::max(p.last, job.index);
+        p.last = p.running == 0 ? last : std::max(p.last, last);
         ++p.running;
     }
     return p;
@@ -296,12 +332,13 @@ BandAnalysis runEngines(const Design& d, const std::vector<float>& frequencies, 
     JobFeed feed;
     feed.next = [&]() -> std::optional<Job> {
         if (next == count) return std::nullopt;
-        const size_t index = next++;
-        return Job{0, index, frequencies[index]};
+        const size_t index = next;
+        next += runFrom(count, index);
+        return Job{0, index, std::vector<float>(frequencies.begin() + ptrdiff_t(index), frequencies.begin() + ptrdiff_t(next))};
     };
-    feed.finished = [&](const Job& job, const BandPoint& point) {
-        points[job.index] = point;
-        ++done;
+    feed.finished = [&](const Job& job, const std::vector<BandPoint>& found) {
+        std::copy(found.begin(), found.end(), points.begin() + ptrdiff_t(job.index));
+        done += found.size();
     };
     feed.watch = [&](const std::vector<Job>& atWork) { return watch(progressOf(atWork, 0, done)); };
 
@@ -356,6 +393,7 @@ struct RefinedSweep {
     std::vector<float> frequencies;  // every frequency handed out or to be, round after round
     std::vector<BandPoint> found;    // the finished points, in frequency order
     size_t started = 0;              // frequencies given to an engine so far
+    size_t round = 0;                // index of the first frequency of the round at work
     size_t first = 0;                // frequencies of the first, even round
     bool complete = false;
 };
@@ -377,20 +415,25 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         for (size_t i = 0; i < sweeps.size(); ++i) {
             RefinedSweep& s = sweeps[i];
             if (s.started < s.frequencies.size()) {
-                const size_t index = s.started++;
-                return Job{i, index, s.frequencies[index]};
+                const size_t index = s.started;
+                s.started += runFrom(s.frequencies.size() - s.round, index - s.round);
+                return Job{i, index,
+                           std::vector<float>(s.frequencies.begin() + ptrdiff_t(index),
+                                              s.frequencies.begin() + ptrdiff_t(s.started))};
             }
         }
         return std::nullopt;
     };
     // When a round is finished, the next one is the midpoints where the
     // curves change fast, as many as the design's frequencies have room for.
-    feed.finished = [&](const Job& job, const BandPoint& point) {
+    feed.finished = [&](const Job& job, const std::vector<BandPoint>& points) {
         RefinedSweep& s = sweeps[job.design];
-        s.found.insert(std::upper_bound(s.found.begin(), s.found.end(), point,
-                                        [](const BandPoint& a, const BandPoint& b) { return a.F < b.F; }),
-                       point);
+        for (const BandPoint& point : points)
+            s.found.insert(std::upper_bound(s.found.begin(), s.found.end(), point,
+                                            [](const BandPoint& a, const BandPoint& b) { return a.F < b.F; }),
+                           point);
         if (s.found.size() < s.frequencies.size()) return;
+        s.round = s.frequencies.size();
         const Design& d = designs[job.design];
         const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
         const std::vector<float> more = refinementFrequencies(d, s.found, room, onePixel(d));
@@ -416,11 +459,11 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         p.running = atWork.size();
         if (p.designAtWork < sweeps.size()) {
             p.engines = progressOf(atWork, p.designAtWork, sweeps[p.designAtWork].found.size());
-            // The jobs at work are in order of design and frequency.
             for (const Job& job : atWork) {
                 if (job.design != p.designAtWork) continue;
-                if (p.lowest == 0) p.lowest = job.frequency;
-                p.highest = job.frequency;
+                const auto [low, high] = std::minmax_element(job.frequencies.begin(), job.frequencies.end());
+                p.lowest = p.lowest == 0 ? *low : std::min(p.lowest, *low);
+                p.highest = std::max(p.highest, *high);
             }
         }
         return watch(p);

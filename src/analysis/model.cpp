@@ -75,8 +75,8 @@ std::vector<int> modelSegments(const Design& d) {
     return segments;
 }
 
-std::string arrayModel(const Design& d, const std::vector<int>& segments, float frequency, std::string_view comment,
-                       std::string_view patternCards) {
+std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<float>& frequencies,
+                       std::string_view comment, std::string_view patternCards) {
     const int elements = int(segments.size());
     auto centre = [&](int n) { return float((segments[size_t(n - 1)] + 1) / 2); };
     std::string out;
@@ -98,17 +98,21 @@ std::string arrayModel(const Design& d, const std::vector<int>& segments, float 
     for (int n = 1; n < elements; ++n)
         out += (Card("TL") << float(n) << centre(n) << float(n + 1) << centre(n + 1) << -d.ZCHAR
                            << "0. 0. 0. 0. 0.").line();
-    out += (Card("FR 0 1 0 0") << frequency << "0.").line();
-    out += "PT -1 0 0 0\n";  // no current tables: only the impedance and the gains are read
-    out += patternCards;
+    // Each frequency in turn: the engine solves the array afresh at each
+    // frequency card and prints that frequency's tables before it reads on.
+    for (const float frequency : frequencies) {
+        out += (Card("FR 0 1 0 0") << frequency << "0.").line();
+        out += "PT -1 0 0 0\n";  // no current tables: only the impedance and the gains are read
+        out += patternCards;
+    }
     out += "EN\n";
     return out;
 }
 
-std::string analysisModel(const Design& d, const std::vector<int>& segments, float frequency) {
+std::string analysisModel(const Design& d, const std::vector<int>& segments, const std::vector<float>& frequencies) {
     // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
     // behind the rear element.
-    return arrayModel(d, segments, frequency, "TORVA band analysis", "RP 0 1 2 1000 90. 0. 0. 180.\n");
+    return arrayModel(d, segments, frequencies, "TORVA band analysis", "RP 0 1 2 1000 90. 0. 0. 180.\n");
 }
 
 std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, float frequency) {
@@ -154,6 +158,24 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
     if (!std::isfinite(p.R) || !std::isfinite(p.X) || !std::isfinite(p.gain) || !std::isfinite(p.back))
         return std::nullopt;
     return p;
+}
+
+std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag, const std::vector<float>& frequencies) {
+    // The engine heads each frequency's tables with this line; what comes
+    // before the first one is the geometry, printed once.
+    constexpr std::string_view kHeading = "--------- FREQUENCY --------";
+    std::vector<BandPoint> points;
+    size_t at = output.find(kHeading);
+    for (const float frequency : frequencies) {
+        if (at == std::string_view::npos) break;
+        const size_t from = at + kHeading.size();
+        at = output.find(kHeading, from);
+        const auto point = readEngineOutput(output.substr(from, at == std::string_view::npos ? at : at - from),
+                                            sourceTag, frequency);
+        if (!point) break;
+        points.push_back(*point);
+    }
+    return points;
 }
 
 double standingWaveRatio(double R, double X, double z0) {

@@ -154,7 +154,7 @@ std::string patternModel(const Design& d, const std::vector<int>& segments, floa
     // front element) to 358 in steps of 2. The plane through the boom:
     // phi 0, theta 0 (straight up) to 358 in steps of 2; beyond 180 the
     // engine looks behind the array, at phi 180.
-    return arrayModel(d, segments, frequency, "TORVA radiation pattern",
+    return arrayModel(d, segments, {frequency}, "TORVA radiation pattern",
                       "RP 0 1 180 1000 90. 0. 0. 2.\n"
                       "RP 0 180 1 1000 0. 0. 2. 0.\n");
 }

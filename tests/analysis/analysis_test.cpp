@@ -403,7 +403,8 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     EnvVar tmpdir("TMPDIR", tmp.string());
 
     const Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
-    const size_t engines = std::min<size_t>(engineSlots(), kSweepFrequencies);
+    const size_t runs = (kSweepFrequencies + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
+    const size_t engines = std::min<size_t>(engineSlots(), runs);
     EscapeWhenRunning backend(pidFile, engines);
     Screen screen(backend);
     const BandAnalysis band = analyseBand(screen, d);
@@ -417,9 +418,9 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
-// Escape while the refined sweep adds midpoints: a stand-in hands the first
-// 41 runs, the even frequencies, on to the real engine and waits in every
-// run after them. Every engine is stopped and the folder removed; the
+// Escape while the refined sweep adds midpoints: a stand-in hands the runs
+// of the first 41 frequencies, the even ones, on to the real engine and
+// waits in every run after them. Every engine is stopped and the folder removed; the
 // points of the even frequencies are kept, and the progress said it was
 // refining.
 TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
@@ -429,7 +430,7 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     const fs::path runs = dir.path() / "runs";
     const std::string engine = realEngine();
     ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
-    EnvVar path("PATH", fakeEngine(dir, countRun(runs) + "if [ $(wc -l < '" + runs.string() + "') -le 41 ]; then\n" +
+    EnvVar path("PATH", fakeEngine(dir, countFrequencies(runs) + "if [ $(wc -l < '" + runs.string() + "') -le 41 ]; then\n" +
                                             "  exec '" + engine + "' \"$@\"\nfi\n" + recordPidAndWait(pidFile))
                             .string() + ":" + std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
@@ -498,8 +499,9 @@ TEST(AnalysisScreen, LeftRightHomeAndEndMoveTheMarkerFromPointToPoint) {
 
 // The worked design with one engine at a time and with four at once (more
 // than the machine may have processors, so engines finish out of order):
-// the same points, to the bit, in frequency order; the watch sees the
-// finished frequencies count up and never more engines than asked for.
+// the same points, to the bit, in frequency order, and the same as one
+// engine process for each frequency gives; the watch sees the finished
+// frequencies count up and never more engines than asked for.
 TEST(BandAnalysis, ParallelEnginesGiveTheOneAtATimePoints) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
@@ -531,6 +533,13 @@ TEST(BandAnalysis, ParallelEnginesGiveTheOneAtATimePoints) {
     ASSERT_EQ(four.points.size(), frequencies.size());
     for (size_t i = 0; i < frequencies.size(); ++i) {
         SCOPED_TRACE(frequencies[i]);
+        const BandAnalysis single = runEngines(d, {frequencies[i]}, 1, [](const SweepProgress&) { return true; });
+        ASSERT_EQ(single.end, AnalysisEnd::Done) << single.problem;
+        ASSERT_EQ(single.points.size(), 1u);
+        EXPECT_EQ(one.points[i].R, single.points[0].R);
+        EXPECT_EQ(one.points[i].X, single.points[0].X);
+        EXPECT_EQ(one.points[i].gain, single.points[0].gain);
+        EXPECT_EQ(one.points[i].back, single.points[0].back);
         EXPECT_EQ(four.points[i].F, frequencies[i]);
         EXPECT_EQ(four.points[i].F, one.points[i].F);
         EXPECT_EQ(four.points[i].R, one.points[i].R);
@@ -545,19 +554,27 @@ TEST(BandAnalysis, ParallelEnginesGiveTheOneAtATimePoints) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
-// Three engines; the one at 14.4 MHz fails once the two beside it run.
-// It stops them, and the problem names its frequency.
+// Three engines; the one whose frequencies start at 14 MHz analyses 14 MHz
+// and then fails at 14.4 MHz, once the two beside it run. It stops them,
+// and the problem names the frequency it failed at.
 TEST(BandAnalysis, AFailingEngineStopsTheOthersAndNamesItsFrequency) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
     const fs::path pidFile = dir.path() / "engine.pid";
     std::ofstream{pidFile};
+    const std::string real = realEngine();
+    ASSERT_FALSE(real.empty()) << "nec2c is not on PATH";
+    // The stand-in keeps the real engine's output up to the tables of
+    // 14.4 MHz, leaving that frequency's heading without them.
     const std::string engine = "if grep -q 'FR 0 1 0 0  14.4 0\\.' \"$2\"; then\n"
+                               "  '" + real + "' \"$@\" || exit 9\n"
+                               "  awk '/FREQUENCY : 1.4400E\\+01/ { exit } { print }' \"$4\" > \"$4.cut\"\n"
+                               "  echo ' FREQUENCY   REFUSED' >> \"$4.cut\"\n"
+                               "  mv \"$4.cut\" \"$4\"\n"
                                "  i=0\n"
                                "  while [ $(wc -l < '" + pidFile.string() + "') -lt 2 ] && [ $i -lt 200 ]; do\n"
                                "    sleep 0.05; i=$((i + 1))\n"
                                "  done\n"
-                               "  echo ' FREQUENCY   REFUSED' > \"$4\"\n"
                                "  exit 3\n"
                                "fi\n" + recordPidAndWait(pidFile);
     EnvVar path("PATH", fakeEngine(dir, engine).string() + ":" + std::getenv("PATH"));

@@ -180,14 +180,15 @@ TEST(RefinedSweeps, TwoFeedersSweptTogetherGiveTheirSweepsAlone) {
 // 66 ohms): an even sweep of 41 frequencies every 0.4 MHz misses the
 // feeder's resonance at about 20.55 MHz, where the SWR against Zin reaches
 // about 5.05. The refined sweep finds it within 10 % and stays within its
-// bound of engine runs, each counted as it starts.
+// bound of frequencies, each counted as its engine starts; the engine
+// processes take several frequencies each.
 TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
     const std::string engine = realEngine();
     ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
-    const fs::path runs = dir.path() / "runs";
-    EnvVar path("PATH", fakeEngine(dir, countRun(runs) + "exec '" + engine + "' \"$@\"\n").string() + ":" +
+    const fs::path runs = dir.path() / "runs", cards = dir.path() / "cards";
+    EnvVar path("PATH", fakeEngine(dir, countRun(runs) + countFrequencies(cards) + "exec '" + engine + "' \"$@\"\n").string() + ":" +
                             std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
     const Design d = workedCalculated(73);
@@ -198,9 +199,12 @@ TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     const BandAnalysis& band = sweeps[0];
     ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;
     const std::vector<BandPoint>& points = band.points;
+    const size_t analysed = linesIn(cards);
+    EXPECT_EQ(analysed, points.size());
+    EXPECT_LE(analysed, kMostFrequencies);
     const size_t engineRuns = linesIn(runs);
-    EXPECT_EQ(engineRuns, points.size());
-    EXPECT_LE(engineRuns, kMostFrequencies);
+    EXPECT_GE(engineRuns * kFrequenciesPerRun, analysed);
+    EXPECT_LT(engineRuns * 2, analysed);
 
     EXPECT_TRUE(strictlyAscending(points));
     ASSERT_FALSE(points.empty());

@@ -72,6 +72,12 @@ inline std::string realEngine() {
 // file for each.
 inline std::string countRun(const std::filesystem::path& runs) { return "echo run >> '" + runs.string() + "'\n"; }
 
+// The lines of a stand-in engine that count the frequencies of its model:
+// its frequency cards added to a file.
+inline std::string countFrequencies(const std::filesystem::path& cards) {
+    return "grep '^FR ' \"$2\" >> '" + cards.string() + "'\n";
+}
+
 inline size_t linesIn(const std::filesystem::path& file) {
     std::istringstream in(readFile(file));
     size_t count = 0;
