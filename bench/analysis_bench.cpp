@@ -1,9 +1,10 @@
 // The band analysis of a 30-element array as the user waits for it: the
 // model written and nec2c run over the whole sweep, a few frequencies a
 // process (at most kFrequenciesPerRun), the engine's output read back; with
-// one engine at a time and with one engine per online processor. Beside them the floor: the same model run by one
-// nec2c process over all the frequencies (one FR card), which pays for
-// starting a process and reading a model only once. Needs nec2c on PATH.
+// one engine at a time and with one engine per online processor. Beside
+// them the floor: the same model run by one nec2c process over all the
+// frequencies (one FR card), which pays for starting a process and reading
+// a model only once. Needs nec2c on PATH.
 //
 // The benchmark's own CPU time leaves out the engines, which are child
 // processes; their CPU time (user + system, from the collected children)

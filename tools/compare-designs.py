@@ -535,26 +535,20 @@ class Session:
         L1 = longest_element(F1, DIAR)
         d1 = 2.0 * design["sigma_ec"] * L1
         boom = d1 * (1.0 - TAU ** (N - 1)) / (1.0 - TAU)
-        if metric:
-            if rng.random() < 0.1:
-                s.ask("0")
-                feet = number_text(boom / 12.0, 2)
-                s.ask(feet)
-                BL = f32(f32(12.0) * typed(feet))
-            else:
-                text = number_text(boom / 39.37, 3)
-                BL = f32(INCHES_PER_METRE * typed(text))
-                s.ask(text)
+        # A boom of 0 makes the program ask for it in feet.
+        if rng.random() < (0.1 if metric else 0.2):
+            s.ask("0")
+            feet = number_text(boom / 12.0, 2)
+            s.ask(feet)
+            BL = f32(f32(12.0) * typed(feet))
+        elif metric:
+            text = number_text(boom / 39.37, 3)
+            BL = f32(INCHES_PER_METRE * typed(text))
+            s.ask(text)
         else:
-            if rng.random() < 0.2:
-                s.ask("0")
-                feet = number_text(boom / 12.0, 2)
-                s.ask(feet)
-                BL = f32(f32(12.0) * typed(feet))
-            else:
-                text = number_text(boom, 2)
-                BL = typed(text)
-                s.ask(text)
+            text = number_text(boom, 2)
+            BL = typed(text)
+            s.ask(text)
         if not BL > 0:
             raise Unpredictable()
 

@@ -66,7 +66,8 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
 // for each frequency's tables, up to the first frequency whose tables are
 // missing or hold no impedance and gains (a short list says where the
 // engine stopped).
-std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag, const std::vector<float>& frequencies);
+std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
+                                         const std::vector<float>& frequencies);
 
 // Standing wave ratio of the load R + jX on a line of impedance z0.
 double standingWaveRatio(double R, double X, double z0);
@@ -173,6 +174,10 @@ BandAnalysis analyseBand(Screen& screen, const Design& design);
 // The frame of a progress screen's bar, two pixels outside the area from
 // (left, top) to (right, bottom) that the bar fills.
 void drawBarFrame(Screen& screen, int left, int top, int right, int bottom);
+
+// A progress screen's line of text on `row`, cut to the row and padded with
+// blanks over what the row showed before.
+void writeProgressRow(Screen& screen, int row, const std::string& text);
 
 // The end of a screen opened from the band picture: " Press any key to
 // return to the band picture." at the cursor, then one key.

@@ -146,23 +146,20 @@ struct Job {
     std::vector<float> frequencies;  // MHz, at least one
 };
 
-// A round of frequencies (a whole sweep, or the midpoints a refinement adds)
+// The next run of a design's frequencies, from `started` on, which it moves
+// past the run. A round of frequencies (a whole sweep, or the midpoints a
+// refinement adds; the one beginning at `round` and ending with the list)
 // is shared out in runs of at most kFrequenciesPerRun, as even as they go:
 // 41 as 4, 4, ... 3, 3. The runs depend only on the round, never on how
-// many engines there are, so every machine gives the same points. Returns
-// how many frequencies the run starting at `offset` of a round of `size`
-// takes.
-size_t runFrom(size_t size, size_t offset) {
-    if (offset >= size) return 0;
+// many engines there are, so every machine gives the same points.
+Job takeRun(size_t design, const std::vector<float>& frequencies, size_t round, size_t& started) {
+    const size_t size = frequencies.size() - round;
     const size_t runs = (size + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
     const size_t even = size / runs, longer = size % runs;  // the first `longer` runs take one more
-    size_t at = 0;
-    for (size_t i = 0; i < runs && at < size; ++i) {
-        const size_t count = even + (i < longer ? 1 : 0);
-        if (at >= offset) return count;
-        at += count;
-    }
-    return size - offset;
+    const size_t index = started;
+    started += index - round < longer * (even + 1) ? even + 1 : even;
+    return Job{design, index,
+               std::vector<float>(frequencies.begin() + ptrdiff_t(index), frequencies.begin() + ptrdiff_t(started))};
 }
 
 // One engine process and the job it works on, with that job's own files in
@@ -332,9 +329,7 @@ BandAnalysis runEngines(const Design& d, const std::vector<float>& frequencies, 
     JobFeed feed;
     feed.next = [&]() -> std::optional<Job> {
         if (next == count) return std::nullopt;
-        const size_t index = next;
-        next += runFrom(count, index);
-        return Job{0, index, std::vector<float>(frequencies.begin() + ptrdiff_t(index), frequencies.begin() + ptrdiff_t(next))};
+        return takeRun(0, frequencies, 0, next);
     };
     feed.finished = [&](const Job& job, const std::vector<BandPoint>& found) {
         std::copy(found.begin(), found.end(), points.begin() + ptrdiff_t(job.index));
@@ -414,13 +409,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
     feed.next = [&]() -> std::optional<Job> {
         for (size_t i = 0; i < sweeps.size(); ++i) {
             RefinedSweep& s = sweeps[i];
-            if (s.started < s.frequencies.size()) {
-                const size_t index = s.started;
-                s.started += runFrom(s.frequencies.size() - s.round, index - s.round);
-                return Job{i, index,
-                           std::vector<float>(s.frequencies.begin() + ptrdiff_t(index),
-                                              s.frequencies.begin() + ptrdiff_t(s.started))};
-            }
+            if (s.started < s.frequencies.size()) return takeRun(i, s.frequencies, s.round, s.started);
         }
         return std::nullopt;
     };

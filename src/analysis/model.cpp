@@ -160,7 +160,8 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
     return p;
 }
 
-std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag, const std::vector<float>& frequencies) {
+std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
+                                         const std::vector<float>& frequencies) {
     // The engine heads each frequency's tables with this line; what comes
     // before the first one is the geometry, printed once.
     constexpr std::string_view kHeading = "--------- FREQUENCY --------";

@@ -71,12 +71,7 @@ private:
         return cat(" Frequencies", p.lowest, " to", p.highest, " MHz", count);
     }
 
-    void write(int row, const std::string& text) {
-        screen_.locate(row, 1);
-        std::string padded = oneRow(text);
-        padded.resize(size_t(kColumns) - 1, ' ');
-        screen_.print(padded, false);
-    }
+    void write(int row, const std::string& text) { writeProgressRow(screen_, row, text); }
 
     // The bar filled to done of total, drawn on from where it stands or
     // cut back in the background colour.
@@ -121,6 +116,13 @@ void drawBarFrame(Screen& s, int left, int top, int right, int bottom) {
     s.line(right + 2, top - 2, right + 2, bottom + 2);
     s.line(right + 2, bottom + 2, left - 2, bottom + 2);
     s.line(left - 2, bottom + 2, left - 2, top - 2);
+}
+
+void writeProgressRow(Screen& s, int row, const std::string& text) {
+    s.locate(row, 1);
+    std::string padded = oneRow(text);
+    padded.resize(size_t(kColumns) - 1, ' ');
+    s.print(padded, false);
 }
 
 BandAnalysis analyseBand(Screen& screen, const Design& d) {

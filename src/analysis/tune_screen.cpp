@@ -65,12 +65,7 @@ public:
 private:
     static constexpr int kLeft = 40, kRight = 599, kTop = 128, kBottom = 159;
 
-    void write(int row, const std::string& text) {
-        screen_.locate(row, 1);
-        std::string padded = oneRow(text);
-        padded.resize(size_t(kColumns) - 1, ' ');
-        screen_.print(padded, false);
-    }
+    void write(int row, const std::string& text) { writeProgressRow(screen_, row, text); }
 
     // The bar only grows: an estimate that rises leaves it where it was.
     void fillTo(double fraction) {

@@ -420,9 +420,9 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
 
 // Escape while the refined sweep adds midpoints: a stand-in hands the runs
 // of the first 41 frequencies, the even ones, on to the real engine and
-// waits in every run after them. Every engine is stopped and the folder removed; the
-// points of the even frequencies are kept, and the progress said it was
-// refining.
+// waits in every run after them. Every engine is stopped and the folder
+// removed; the points of the even frequencies are kept, and the progress
+// said it was refining.
 TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
@@ -430,8 +430,9 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     const fs::path runs = dir.path() / "runs";
     const std::string engine = realEngine();
     ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
-    EnvVar path("PATH", fakeEngine(dir, countFrequencies(runs) + "if [ $(wc -l < '" + runs.string() + "') -le 41 ]; then\n" +
-                                            "  exec '" + engine + "' \"$@\"\nfi\n" + recordPidAndWait(pidFile))
+    EnvVar path("PATH", fakeEngine(dir, countFrequencies(runs) + "if [ $(wc -l < '" + runs.string() +
+                                            "') -le 41 ]; then\n" + "  exec '" + engine + "' \"$@\"\nfi\n" +
+                                            recordPidAndWait(pidFile))
                             .string() + ":" + std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
 

@@ -188,8 +188,8 @@ TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     const std::string engine = realEngine();
     ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
     const fs::path runs = dir.path() / "runs", cards = dir.path() / "cards";
-    EnvVar path("PATH", fakeEngine(dir, countRun(runs) + countFrequencies(cards) + "exec '" + engine + "' \"$@\"\n").string() + ":" +
-                            std::getenv("PATH"));
+    const std::string counted = countRun(runs) + countFrequencies(cards) + "exec '" + engine + "' \"$@\"\n";
+    EnvVar path("PATH", fakeEngine(dir, counted).string() + ":" + std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
     const Design d = workedCalculated(73);
 
