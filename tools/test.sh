@@ -18,5 +18,10 @@ cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON -DTORVA_WE
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
+# An optimised Release build, tests included, must be free of warnings too:
+# it inlines more than the builds above and so sees other warnings.
+cmake -S . -B build-rel -DCMAKE_BUILD_TYPE=Release -DTORVA_WERROR=ON
+cmake --build build-rel -j"$jobs"
+
 # A short fuzzing run of every reader, the line editor and the whole program.
 tools/fuzz.sh 20

@@ -26,6 +26,8 @@ void printUsage(bool headless) {
                      "  --png FILE    also write the final picture as a PNG (640x480)\n"
                      "  --help        show this help and exit\n"
                      "  --version     show the version and exit\n"
+                     "  --            end of the options: a design file named after it may\n"
+                     "                begin with '-'\n"
                      "\n"
                      "See torva-headless(1).\n";
         return;
@@ -38,6 +40,8 @@ void printUsage(bool headless) {
                  "                (.LPD full, .LPA short; any letter case, any folder)\n"
                  "  --help        show this help and exit\n"
                  "  --version     show the version and exit\n"
+                 "  --            end of the options: a design file named after it may\n"
+                 "                begin with '-'\n"
                  "\n"
                  "In the window, F12 saves a screenshot (torva-YYYYMMDD-HHMMSS.png in the\n"
                  "working directory) and Ctrl+Shift+C or Ctrl+Insert copies the text rows\n"

@@ -69,6 +69,9 @@ TEST(CommandLine, HelpVersionAndUsageFaults) {
         }
         EXPECT_EQ(r.err, c.err) << what;
     }
+    // Both helps name "--", which lets a design file's name begin with '-'.
+    for (const char* exe : {TORVA_WINDOW_EXE, TORVA_HEADLESS_EXE})
+        EXPECT_NE(runProgram(exe, {"--help"}).out.find("\n  --            end of the options"), std::string::npos) << exe;
     // The one version, as the screens show it.
     EXPECT_NE(runProgram(TORVA_HEADLESS_EXE, {}, "y").out.find(" This is TORVA v. 3.40"), std::string::npos);
 }
