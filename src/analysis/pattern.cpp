@@ -83,52 +83,92 @@ void drawPolarPlot(Screen& screen, int centreX, const std::vector<double>& cut, 
     screen.setColours(ink, paper);
 }
 
+// A value on the screen with a blank before it: a pattern pads a value that
+// is narrower than itself, but a negative or wide one fills it and would
+// touch the word before.
+std::string spaced(std::string value) { return value.starts_with(' ') ? value : " " + value; }
+
+// A value within a sentence: exactly one blank before it.
+std::string inSentence(const std::string& value) {
+    return " " + value.substr(std::min(value.find_first_not_of(' '), value.size()));
+}
+
 // A beamwidth on the screen: whole degrees, or that there is none.
 std::string widthText(double width_deg) {
     if (std::isnan(width_deg)) return "3 dB beamwidth: none, never 3 dB down";
-    return cat("3 dB beamwidth", pat("####", width_deg), " degrees");
+    return cat("3 dB beamwidth", spaced(formatPattern("####", width_deg)), " degrees");
+}
+
+// Where a plane's main lobe points and how strong it is, when that is not
+// straight ahead; nothing for a forward lobe, or for a plane that has no
+// lobe (never 3 dB below its peak).
+std::optional<std::string> lobeText(const MainLobe& lobe) {
+    if (lobe.direction == 0 || std::isnan(lobe.width)) return std::nullopt;
+    const std::string gain = cat(",", inSentence(formatPattern("###.##", lobe.gain)), " dBi");
+    if (lobe.direction == 180) return cat("main lobe straight back", gain);
+    if (lobe.direction > 90)
+        return cat("main lobe", inSentence(formatPattern("###", 180 - lobe.direction)), " degrees off straight back",
+                   gain);
+    return cat("main lobe", inSentence(formatPattern("###", lobe.direction)), " degrees off the boom", gain);
 }
 
 // The two plots, each titled above and with its beamwidth below, then the
-// figures of the pattern.
+// figures of the pattern and, for each plane whose main lobe does not
+// point straight ahead, a row saying where it points. The figures start on
+// row 26, or on row 25 when both planes have such a row, so that the prompt
+// keeps the bottom row.
 void drawPattern(Screen& screen, float frequency, const RadiationPattern& pattern) {
     const PatternFigures f = patternFigures(pattern);
     screen.clear();
     screen.locate(1, 1);
-    screen.print(cat(" Radiation pattern at", frequency, " MHz, NEC-2 in free space (nec2c)"));
+    screen.print(cat(" Radiation pattern at", spaced(formatDefault(frequency)), " MHz, NEC-2 in free space (nec2c)"));
     printCentred(screen, 3, kElementsPlotX, "Plane of the elements");
     printCentred(screen, 3, kBoomPlotX, "Plane through the boom");
     drawPolarPlot(screen, kElementsPlotX, pattern.elements, f.maximum);
     drawPolarPlot(screen, kBoomPlotX, pattern.boom, f.maximum);
-    printCentred(screen, 23, kElementsPlotX, widthText(f.elementsWidth));
-    printCentred(screen, 23, kBoomPlotX, widthText(f.boomWidth));
+    printCentred(screen, 23, kElementsPlotX, widthText(f.elementsLobe.width));
+    printCentred(screen, 23, kBoomPlotX, widthText(f.boomLobe.width));
     screen.locate(24, 1);
     screen.print(" Forward up. Rings at 0, -3, -10, -20, -30 dB below the maximum; centre -40 dB");
-    screen.locate(26, 1);
-    screen.print(cat(" Forward gain", pat("###.##", f.forwardGain), " dBi at", frequency, " MHz"));
-    screen.print(cat(" Front-to-back", pat("###.#", f.frontToBack), " dB (against straight back)"));
-    screen.print(cat(" Front-to-rear", pat("###.#", f.frontToRear), " dB (against the strongest lobe in the rear 120 degrees)"));
+
+    std::vector<std::string> lobes;
+    if (auto text = lobeText(f.elementsLobe)) lobes.push_back(" Plane of the elements: " + *text);
+    if (auto text = lobeText(f.boomLobe)) lobes.push_back(" Plane through the boom: " + *text);
+    screen.locate(lobes.size() == 2 ? 25 : 26, 1);
+    screen.print(cat(" Forward gain", spaced(formatPattern("###.##", f.forwardGain)), " dBi at",
+                     spaced(formatDefault(frequency)), " MHz"));
+    screen.print(cat(" Front-to-back", spaced(formatPattern("###.#", f.frontToBack)), " dB (against straight back)"));
+    screen.print(cat(" Front-to-rear", spaced(formatPattern("###.#", f.frontToRear)),
+                     " dB (against the strongest lobe in the rear 120 degrees)"));
+    for (const std::string& row : lobes) screen.print(row);
 }
 
 }  // namespace
 
-double beamwidth(const std::vector<double>& cut) {
+MainLobe mainLobe(const std::vector<double>& cut) {
+    MainLobe lobe;
     const size_t n = cut.size();
-    if (n < 2) return NAN;
+    if (n < 2) return lobe;
     const double step_deg = 360.0 / double(n);
-    const double level = cut[0] - 3.0;
-    // Degrees from the forward direction to where the gain first falls
-    // below the level, walking one way (+1) or the other (-1).
+    const size_t peak = size_t(std::max_element(cut.begin(), cut.end()) - cut.begin());
+    lobe.gain = cut[peak];
+    lobe.direction = step_deg * double(std::min(peak, n - peak));
+    const double level = lobe.gain - 3.0;
+    // Degrees from the peak to where the gain first falls below the level,
+    // walking counter-clockwise (+1) or clockwise (-1).
     auto edge = [&](int way) -> double {
-        auto gain = [&](size_t i) { return cut[way > 0 ? i % n : (n - i % n) % n]; };
+        auto gain = [&](size_t i) { return cut[way > 0 ? (peak + i) % n : (peak + n - i % n) % n]; };
         for (size_t i = 1; i < n; ++i) {
             const double before = gain(i - 1), here = gain(i);
             if (here < level) return step_deg * (double(i - 1) + (before - level) / (before - here));
         }
         return NAN;
     };
-    return edge(+1) + edge(-1);
+    lobe.width = edge(+1) + edge(-1);
+    return lobe;
 }
+
+double beamwidth(const std::vector<double>& cut) { return mainLobe(cut).width; }
 
 PatternFigures patternFigures(const RadiationPattern& pattern) {
     PatternFigures f;
@@ -136,8 +176,8 @@ PatternFigures patternFigures(const RadiationPattern& pattern) {
     f.forwardGain = elements.front();
     f.maximum = std::max(*std::max_element(elements.begin(), elements.end()),
                          *std::max_element(pattern.boom.begin(), pattern.boom.end()));
-    f.elementsWidth = beamwidth(elements);
-    f.boomWidth = beamwidth(pattern.boom);
+    f.elementsLobe = mainLobe(elements);
+    f.boomLobe = mainLobe(pattern.boom);
     f.frontToBack = f.forwardGain - elements[elements.size() / 2];
     double rear = -INFINITY;
     for (const std::vector<double>* cut : {&elements, &pattern.boom}) {
@@ -200,7 +240,7 @@ void patternScreen(Screen& screen, const Design& design, float frequency) {
 
     screen.clear();
     screen.locate(2, 1);
-    screen.print(cat(" Computing the radiation pattern at", frequency, " MHz in nec2c"));
+    screen.print(cat(" Computing the radiation pattern at", spaced(formatDefault(frequency)), " MHz in nec2c"));
     screen.locate(4, 1);
     screen.print(" Esc returns to the band picture");
     screen.present();
@@ -209,7 +249,9 @@ void patternScreen(Screen& screen, const Design& design, float frequency) {
     if (run.end == AnalysisEnd::Stopped) return;
     if (run.end == AnalysisEnd::Failed) return failed(run.problem);
     const std::optional<RadiationPattern> pattern = readPatternOutput(run.output);
-    if (!pattern) return failed(cat(" The output of nec2c at", frequency, " MHz holds no radiation pattern."));
+    if (!pattern)
+        return failed(
+            cat(" The output of nec2c at", spaced(formatDefault(frequency)), " MHz holds no radiation pattern."));
     drawPattern(screen, frequency, *pattern);
     screen.locate(30, 1);
     anyKeyReturnsToBandPicture(screen);

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,21 +25,33 @@ struct RadiationPattern {
     std::vector<double> boom;
 };
 
+// The main lobe of one plane: its peak, the plane's strongest sample, and
+// its 3 dB beamwidth about that peak.
+struct MainLobe {
+    double gain = NAN;       // dBi at the peak
+    double direction = 0;    // degrees between the peak and straight ahead, 0 to 180, either way round
+    double width = NAN;      // 3 dB beamwidth, degrees; not a number when the plane never falls 3 dB below its peak
+};
+
 // What a designer reads off a pattern.
 struct PatternFigures {
     double maximum = 0;          // dBi, the strongest direction in either plane: 0 dB of the plots
     double forwardGain = 0;      // dBi, straight ahead
-    double elementsWidth = 0;    // 3 dB beamwidth in the plane of the elements, degrees
-    double boomWidth = 0;        // 3 dB beamwidth in the plane through the boom, degrees
+    MainLobe elementsLobe;       // the main lobe in the plane of the elements
+    MainLobe boomLobe;           // the main lobe in the plane through the boom
     double frontToBack = 0;      // dB: forward gain less the gain straight behind
     double frontToRear = 0;      // dB: forward gain less the strongest rear lobe (see below)
 };
 
-// The width, degrees, of the arc around the forward direction (sample 0)
-// over which the gain stays within 3 dB of the forward gain; each of its two
-// ends lies where the gain first falls more than 3 dB below, interpolated
-// linearly in dB between the samples either side. Not a number when the
-// gain never falls that far.
+// The main lobe of a plane sampled as RadiationPattern's planes are: the
+// strongest sample (the first of equal ones, counting from straight ahead
+// counter-clockwise) and the width of the arc around it over which the gain
+// stays within 3 dB of the peak; each of the arc's two ends lies where the
+// gain first falls more than 3 dB below the peak, interpolated linearly in
+// dB between the samples either side.
+MainLobe mainLobe(const std::vector<double>& cut);
+
+// The 3 dB beamwidth of a plane's main lobe, degrees (mainLobe's width).
 double beamwidth(const std::vector<double>& cut);
 
 // The figures of a pattern whose planes both hold samples. The front-to-rear

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "analysis/pattern.h"
+#include "analysis/screens.h"
 #include "model/array.h"
 #include "support/designs.h"
 #include "support/hand_model.h"
@@ -44,46 +45,79 @@ std::vector<double> plane(const std::function<double(double)>& gain) {
     return cut;
 }
 
-TEST(PatternFigures, BeamwidthsAndRearLobesOfSyntheticPatterns) {
+TEST(PatternFigures, MainLobesAndRearLobesOfSyntheticPatterns) {
     // A main lobe falling 0.1 dB a degree: 3 dB down 30 degrees either side.
     auto lobe = [](double a) { return 10 - std::abs(a) / 10; };
+    // A forward lobe 10 dBi and, stronger, a lobe either side 58 degrees off
+    // forward, 10.63 dBi, falling 0.15 dB a degree: 3 dB down 20 degrees
+    // either side of its peak, past the notch between it and forward.
+    auto offBoom = [](double a) {
+        return std::max({10 - 0.3 * std::abs(a), 10.63 - 0.15 * std::abs(std::abs(a) - 58), -20.0});
+    };
+    // The forward lobe and, stronger, a back lobe of 12 dBi as wide.
+    auto backStrongest = [](double a) {
+        return std::abs(a) <= 90 ? 10 - std::abs(a) / 10 : 12 - (180 - std::abs(a)) / 10;
+    };
+    // A notch straight ahead (4 dBi) between two lobes 30 degrees off
+    // forward, falling 0.2 dB a degree: 3 dB down 15 degrees either side.
+    auto notch = [](double a) { return 10 - std::abs(std::abs(a) - 30) / 5; };
     struct Case {
         const char* what;
         std::function<double(double)> elements, boom;
-        double elementsWidth, boomWidth, frontToBack, frontToRear;
+        MainLobe elementsLobe, boomLobe;  // gain, direction, width
+        double forwardGain, frontToBack, frontToRear;
     };
     const Case cases[] = {
-        {"the same lobe in both planes: straight back is the strongest rear direction", lobe, lobe, 60, 60, 18,
-         12},
+        {"the same forward lobe in both planes: straight back is the strongest rear direction", lobe, lobe,
+         {10, 0, 60}, {10, 0, 60}, 10, 18, 12},
         // 3/7 dB a degree on one side crosses -3 dB at 7 degrees, between
         // samples; 1/15 dB a degree on the other at 45 degrees.
         {"lopsided lobe, interpolated between samples",
-         [&](double a) { return std::abs(a) >= 90 ? lobe(a) : a >= 0 ? 10 - a * 3 / 7 : 10 + a / 15; }, lobe, 52, 60,
-         18, 12},
+         [&](double a) { return std::abs(a) >= 90 ? lobe(a) : a >= 0 ? 10 - a * 3 / 7 : 10 + a / 15; }, lobe,
+         {10, 0, 52}, {10, 0, 60}, 10, 18, 12},
         // Lobes at 110 degrees (outside the rear 120) and at 130 degrees in
         // the boom plane only: the rear one sets the front-to-rear ratio.
-        {"rear lobe in the boom plane",
-         lobe,
+        {"rear lobe in the boom plane", lobe,
          [&](double a) { return std::abs(std::abs(a) - 110) < 1 ? 9.0 : std::abs(std::abs(a) - 130) < 1 ? 4.0 : lobe(a); },
-         60, 60, 18, 6},
-        // The strongest direction 20 degrees off the front: the width is
-        // still measured from the forward gain, where it first falls 3 dB
-        // below that.
-        {"forward gain below a side peak",
-         [](double a) { return std::abs(a) <= 20 ? 10 + std::abs(a) / 10 : 12 - (std::abs(a) - 20) / 5; }, lobe, 90,
-         60, 30, 12},
+         {10, 0, 60}, {10, 0, 60}, 10, 18, 6},
+        // The strongest direction 20 degrees off forward: the width runs
+        // from 15 degrees beyond it on its own side to 15 degrees beyond
+        // its twin on the other, as the gain between never falls 3 dB.
+        {"forward gain a little below a side peak",
+         [](double a) { return std::abs(a) <= 20 ? 10 + std::abs(a) / 10 : 12 - (std::abs(a) - 20) / 5; }, lobe,
+         {12, 20, 70}, {10, 0, 60}, 10, 30, 12},
+        // Off the boom: the rear 120 degrees' strongest is the side lobe's
+        // skirt at 120 degrees, 10.63 - 62 x 0.15 dBi.
+        {"main lobe off the boom", lobe, offBoom, {10, 0, 60}, {10.63, 58, 40}, 10, 18, 10 - (10.63 - 62 * 0.15)},
+        {"back lobe the strongest", backStrongest, backStrongest, {12, 180, 60}, {12, 180, 60}, 10, -2, -2},
+        {"notch straight ahead", notch, lobe, {10, 30, 30}, {10, 0, 60}, 4, 24, 6},
+        {"a plane that never falls 3 dB below its peak", lobe, [](double a) { return 10 - std::abs(a) / 100; },
+         {10, 0, 60}, {10, 0, NAN}, 10, 18, 1.2},
+    };
+    auto expectLobe = [](const MainLobe& got, const MainLobe& want) {
+        EXPECT_NEAR(got.gain, want.gain, 1e-9);
+        EXPECT_NEAR(got.direction, want.direction, 1e-9);
+        if (std::isnan(want.width))
+            EXPECT_TRUE(std::isnan(got.width)) << got.width;
+        else
+            EXPECT_NEAR(got.width, want.width, 1e-9);
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const PatternFigures f = patternFigures({plane(c.elements), plane(c.boom)});
-        EXPECT_NEAR(f.forwardGain, 10, 1e-12);
-        EXPECT_NEAR(f.elementsWidth, c.elementsWidth, 1e-9);
-        EXPECT_NEAR(f.boomWidth, c.boomWidth, 1e-9);
+        EXPECT_NEAR(f.forwardGain, c.forwardGain, 1e-12);
+        {
+            SCOPED_TRACE("plane of the elements");
+            expectLobe(f.elementsLobe, c.elementsLobe);
+        }
+        {
+            SCOPED_TRACE("plane through the boom");
+            expectLobe(f.boomLobe, c.boomLobe);
+        }
         EXPECT_NEAR(f.frontToBack, c.frontToBack, 1e-9);
         EXPECT_NEAR(f.frontToRear, c.frontToRear, 1e-9);
+        EXPECT_EQ(std::isnan(beamwidth(plane(c.boom))), std::isnan(c.boomLobe.width));
     }
-    // A plane that never falls 3 dB below the forward gain has no beamwidth.
-    EXPECT_TRUE(std::isnan(beamwidth(plane([](double a) { return -std::abs(a) / 100; }))));
 }
 
 // ---- The screen against the engine ----
@@ -125,15 +159,37 @@ Planes readPlanes(const std::string& output) {
     return p;
 }
 
-// Degrees from straight ahead to where the gain first falls 3 dB below the
-// forward gain, going one way round (+2 or -2 degrees a step).
-double halfWidth(const std::map<int, double>& g, int step) {
-    const double level = g.at(0) - 3;
-    for (int a = 0; std::abs(a) < 360; a += step) {
-        const double here = g.at((a + 360) % 360), next = g.at((a + step + 360) % 360);
-        if (next < level) return std::abs(a) + 2 * (here - level) / (here - next);
-    }
-    return NAN;
+// The main lobe of a plane of the hand-written deck: the strongest angle,
+// and the degrees either way round from it to where the gain first falls
+// 3 dB below it, interpolated over the 2-degree steps.
+struct HandLobe {
+    int direction = 0;  // degrees from straight ahead, 0 to 180
+    double gain = NAN, width = NAN;
+};
+HandLobe handLobe(const std::map<int, double>& g) {
+    int peak = 0;
+    for (const auto& [angle, gain] : g)
+        if (gain > g.at(peak)) peak = angle;
+    const double level = g.at(peak) - 3;
+    auto at = [&](int angle) { return g.at(((angle % 360) + 360) % 360); };
+    auto half = [&](int step) {
+        for (int a = peak; std::abs(a - peak) < 360; a += step)
+            if (at(a + step) < level) return std::abs(a - peak) + 2 * (at(a) - level) / (at(a) - at(a + step));
+        return double(NAN);
+    };
+    return {std::min(peak, 360 - peak), g.at(peak), half(2) + half(-2)};
+}
+
+// The hand-written deck at `frequency` through the engine, read into its
+// two planes.
+Planes handPlanes(const Design& d, float frequency) {
+    std::ofstream("hand.nec") << handWrittenDeck(d, frequency);
+    auto [status, out] = runCommand({"nec2c", "-i", "hand.nec", "-o", "hand.out"});
+    EXPECT_EQ(status, 0) << out;
+    Planes p = readPlanes(readFile("hand.out"));
+    EXPECT_EQ(p.elements.size(), 180u);
+    EXPECT_EQ(p.boom.size(), 180u);
+    return p;
 }
 
 // The number after `label` on a screen row.
@@ -173,14 +229,9 @@ TEST(PatternScreen, WorkedDesignAgreesWithAHandWrittenModelAndPointsForwardUp) {
     const double frontToBack = numberAfter(run.rows[26], "Front-to-back");
     const double frontToRear = numberAfter(run.rows[27], "Front-to-rear");
 
-    std::ofstream("hand.nec") << handWrittenDeck(d, frequency);
-    auto [status, out] = runCommand({"nec2c", "-i", "hand.nec", "-o", "hand.out"});
-    ASSERT_EQ(status, 0) << out;
-    const Planes p = readPlanes(readFile("hand.out"));
-    ASSERT_EQ(p.elements.size(), 180u);
-    ASSERT_EQ(p.boom.size(), 180u);
-    const double handElementsWidth = halfWidth(p.elements, 2) + halfWidth(p.elements, -2);
-    const double handBoomWidth = halfWidth(p.boom, 2) + halfWidth(p.boom, -2);
+    const Planes p = handPlanes(d, frequency);
+    ASSERT_FALSE(HasFailure());
+    const double handElementsWidth = handLobe(p.elements).width, handBoomWidth = handLobe(p.boom).width;
     const double handGain = p.elements.at(0), handFrontToBack = handGain - p.elements.at(180);
     double strongestRear = -INFINITY;
     for (const auto* plane : {&p.elements, &p.boom})
@@ -218,6 +269,98 @@ TEST(PatternScreen, WorkedDesignAgreesWithAHandWrittenModelAndPointsForwardUp) {
         const double offUp_deg = std::atan2(std::abs(atX - centreX), kPlotY - atY) * 180 / std::numbers::pi;
         EXPECT_LE(offUp_deg, 10) << atX << "," << atY;
     }
+}
+
+// The row of a screen that starts with `start`, or an empty one.
+std::string rowStarting(const std::vector<std::string>& rows, const std::string& start) {
+    for (const std::string& row : rows)
+        if (row.starts_with(start)) return row;
+    ADD_FAILURE() << "no row starts with: " << start;
+    return "";
+}
+
+// Near the worked design's resonance at 20.4 MHz the plane through the
+// boom has three lobes: forward, and a stronger one either side, about 58
+// degrees off the boom; a little higher the back lobe outgrows the forward
+// one. The screen measures the beamwidth about the strongest lobe and says
+// where that lobe points; the hand-written model, segmented its own way,
+// puts the resonance a little lower in frequency, so its lobes are a few
+// degrees and a few tenths of a dB off the screen's here.
+TEST(PatternScreen, MainLobeOffForwardIsMeasuredAboutItsPeakAndNamed) {
+    TempDir dir;
+    const fs::path tmp = dir.path() / "tmp";
+    fs::create_directory(tmp);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Design d = workedCalculated(73);
+    auto screenAt = [&](float frequency) {
+        Design shown = d;
+        return runScreen([&](Screen& s, Design& design) { patternScreen(s, design, frequency); }, shown, "").rows;
+    };
+
+    // 20.425 MHz: the boom plane's main lobe off the boom, above forward.
+    {
+        const Rows rows = screenAt(20.425f);
+        const double forward = numberAfter(rowStarting(rows, " Forward gain"), "Forward gain");
+        const std::string lobe = rowStarting(rows, " Plane through the boom: main lobe");
+        std::smatch m;
+        const std::regex lobeRow(R"( Plane through the boom: main lobe (\d+) degrees off the boom, (-?\d+\.\d\d) dBi)");
+        ASSERT_TRUE(std::regex_match(lobe, m, lobeRow)) << lobe;
+        const double direction = std::stod(m[1]), gain = std::stod(m[2]);
+        const double width = numberAfter(rows[22].substr(40), "3 dB beamwidth");
+        const Planes p = handPlanes(d, 20.425f);
+        const HandLobe hand = handLobe(p.boom);
+        const double handForward = p.boom.at(0);
+        std::cout << "at 20.425 MHz, boom plane, screen against hand-written model: main lobe " << direction << " / "
+                  << hand.direction << " degrees off the boom, " << gain << " / " << hand.gain << " dBi, "
+                  << gain - forward << " / " << hand.gain - handForward << " dB above forward, " << width << " / "
+                  << hand.width << " degrees wide\n";
+        EXPECT_LE(std::abs(direction - hand.direction), 4);
+        EXPECT_LE(std::abs(gain - hand.gain), 0.3);
+        EXPECT_LE(std::abs((gain - forward) - (hand.gain - handForward)), 0.6);
+        EXPECT_GE(gain - forward, 0.3);
+        EXPECT_LE(std::abs(width - hand.width), 6);
+        // The plane of the elements keeps its lobe forward: no row for it.
+        EXPECT_EQ(handLobe(p.elements).direction, 0);
+        for (const std::string& row : rows) EXPECT_FALSE(row.starts_with(" Plane of the elements:")) << row;
+    }
+    // 20.5 MHz: in the plane of the elements the back lobe is the strongest.
+    {
+        const Rows rows = screenAt(20.5f);
+        const double forward = numberAfter(rowStarting(rows, " Forward gain"), "Forward gain");
+        const double frontToBack = numberAfter(rowStarting(rows, " Front-to-back"), "Front-to-back");
+        const double back = numberAfter(rowStarting(rows, " Plane of the elements: main lobe straight back,"), "back,");
+        const Planes p = handPlanes(d, 20.5f);
+        const HandLobe hand = handLobe(p.elements);
+        std::cout << "at 20.5 MHz, plane of the elements, screen against hand-written model: back lobe " << back
+                  << " / " << hand.gain << " dBi against forward " << forward << " / " << p.elements.at(0) << "\n";
+        EXPECT_EQ(hand.direction, 180);
+        EXPECT_LT(frontToBack, 0);
+        EXPECT_LE(std::abs((back - forward) - (hand.gain - p.elements.at(0))), 0.3);
+        EXPECT_LE(std::abs(back - hand.gain), 1.0);
+    }
+    EXPECT_TRUE(fs::is_empty(tmp));
+}
+
+// The same row reached as a user reaches it: the band analysis of the
+// worked design with a 73-ohm feeder, the marker moved to 20.425 MHz, P.
+TEST(PatternScreen, BandPictureMarkerReachesTheLobeOffTheBoom) {
+    TempDir dir;
+    const fs::path tmp = dir.path() / "tmp";
+    fs::create_directory(tmp);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    std::string keys = "{HOME}";
+    for (int i = 0; i < 54; ++i) keys += "{RIGHT}";
+    Design d = workedCalculated(73);
+    const ScreenRun run = runScreen([](Screen& s, Design& design) { analysisScreen(s, design); }, d, keys + "p");
+    EXPECT_TRUE(run.exhausted);
+    EXPECT_EQ(run.rows[0], " Radiation pattern at 20.425 MHz, NEC-2 in free space (nec2c)");
+    // A forward gain narrower than its pattern keeps the pattern's blanks.
+    EXPECT_TRUE(std::regex_match(run.rows[25], std::regex(R"( Forward gain  \d\.\d\d dBi at 20\.425 MHz)")))
+        << run.rows[25];
+    const std::regex lobeRow(R"( Plane through the boom: main lobe 5[6-9] degrees off the boom, 6\.\d\d dBi)");
+    EXPECT_TRUE(std::regex_match(run.rows[28], lobeRow)) << run.rows[28];
+    EXPECT_EQ(run.rows[29], " Press any key to return to the band picture.");
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // ---- Failures and Escape ----
@@ -268,6 +411,39 @@ TEST(PatternScreen, EngineFailuresAreOneLineAndAnyKeyReturns) {
         EXPECT_EQ(rows(run, 1, 3), (Rows{c.line, "", " Press any key to return to the band picture."}));
         EXPECT_TRUE(fs::is_empty(tmp));
     }
+}
+
+// A negative value fills its pattern on the screen; each still has a blank
+// before it. The stand-in engine prints a pattern that rises evenly from
+// -19.93 dBi straight ahead to -8.63 dBi straight back in both planes.
+TEST(PatternScreen, NegativeValuesHaveABlankBeforeThem) {
+    TempDir dir;
+    const fs::path tmp = dir.path() / "tmp";
+    fs::create_directory(tmp);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    auto gain = [](int forward_deg) {
+        const int off = std::abs(((forward_deg % 360) + 540) % 360 - 180);  // 0 ahead, 180 behind
+        return std::to_string(-19.93 + 11.3 * off / 180);
+    };
+    std::ofstream output(dir.path() / "pattern.out");
+    output << "  ---------- RADIATION PATTERNS -----------\n";
+    for (int phi = 0; phi < 360; phi += 2) output << " 90.00 " << phi << ".00 -999.99 -999.99 " << gain(phi) << "\n";
+    output << "  ---------- RADIATION PATTERNS -----------\n";
+    for (int theta = 0; theta < 360; theta += 2)
+        output << " " << theta << ".00 0.00 -999.99 -999.99 " << gain(90 - theta) << "\n";
+    output.close();
+    EnvVar path("PATH", withStandIn(dir, "cp '" + (dir.path() / "pattern.out").string() + "' \"$4\"\n"));
+    Design d = workedCalculated(73);
+    const ScreenRun run = runScreen([](Screen& s, Design& design) { patternScreen(s, design, 21); }, d, "");
+    // 3 dB below the peak 47.8 degrees either side of straight back.
+    EXPECT_EQ(run.rows[22], "       3 dB beamwidth  96 degrees              3 dB beamwidth  96 degrees");
+    EXPECT_EQ(rows(run, 25, 30),
+              (Rows{" Forward gain -19.93 dBi at 21 MHz", " Front-to-back -11.3 dB (against straight back)",
+                    " Front-to-rear -11.3 dB (against the strongest lobe in the rear 120 degrees)",
+                    " Plane of the elements: main lobe straight back, -8.63 dBi",
+                    " Plane through the boom: main lobe straight back, -8.63 dBi",
+                    " Press any key to return to the band picture."}));
+    EXPECT_TRUE(fs::is_empty(tmp));
 }
 
 // Escape typed once the stand-in engine runs (it writes its process id and
