@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "console/numfmt.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
 #include "support/scenario.h"
@@ -21,7 +22,7 @@ namespace fs = std::filesystem;
 
 // A point with no reactance: its SWR against 50 ohms is R / 50 for R above
 // 50 ohms.
-BandPoint point(float F, double R, double gain = 7, double frontToBack = 20) {
+BandPoint point(double F, double R, double gain = 7, double frontToBack = 20) {
     return BandPoint{F, R, 0, gain, gain - frontToBack};
 }
 
@@ -40,28 +41,28 @@ TEST(RefinementFrequencies, SplitsWhereSwrGainOrFrontToBackChangeFast) {
     struct Case {
         const char* what;
         BandPoint a, b;
-        bool split;
+        std::string midpoint;  // as the files write it; "" when the interval is not split
     };
     const Case cases[] = {
-        {"SWR 1 to 1.31", point(14, 50), point(14.4f, 65.5), true},
-        {"SWR 1 to 1.29", point(14, 50), point(14.4f, 64.5), false},
-        {"SWR 1.29 to 1 (falling)", point(14, 64.5), point(14.4f, 50), false},
-        {"SWR 2 to 1.6 (falling)", point(14, 100), point(14.4f, 80), true},
-        {"gain up 0.51 dB", point(14, 50, 7), point(14.4f, 50, 7.51), true},
-        {"gain down 0.49 dB", point(14, 50, 7), point(14.4f, 50, 6.51), false},
-        {"front-to-back down 3.1 dB", point(14, 50, 7, 20), point(14.4f, 50, 7, 16.9), true},
-        {"front-to-back up 2.9 dB", point(14, 50, 7, 20), point(14.4f, 50, 7, 22.9), false},
-        {"negative resistance: no finite SWR", point(14, 50), point(14.4f, -5), true},
-        {"nothing changes", point(14, 50), point(14.4f, 50), false},
-        {"fast change less than a pixel apart", point(14, 50), point(14.03f, 500), false},
-        {"fast change over a pixel apart", point(14, 50), point(14.04f, 500), true},
+        {"SWR 1 to 1.31", point(14, 50), point(14.4, 65.5), "14.2"},
+        {"SWR 1 to 1.29", point(14, 50), point(14.4, 64.5), ""},
+        {"SWR 1.29 to 1 (falling)", point(14, 64.5), point(14.4, 50), ""},
+        {"SWR 2 to 1.6 (falling)", point(14, 100), point(14.4, 80), "14.2"},
+        {"gain up 0.51 dB", point(14, 50, 7), point(14.4, 50, 7.51), "14.2"},
+        {"gain down 0.49 dB", point(14, 50, 7), point(14.4, 50, 6.51), ""},
+        {"front-to-back down 3.1 dB", point(14, 50, 7, 20), point(14.4, 50, 7, 16.9), "14.2"},
+        {"front-to-back up 2.9 dB", point(14, 50, 7, 20), point(14.4, 50, 7, 22.9), ""},
+        {"negative resistance: no finite SWR", point(14, 50), point(14.4, -5), "14.2"},
+        {"nothing changes", point(14, 50), point(14.4, 50), ""},
+        {"fast change less than a pixel apart", point(14, 50), point(14.03, 500), ""},
+        {"fast change over a pixel apart", point(14, 50), point(14.04, 500), "14.02"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<float> next = refinementFrequencies(d, {c.a, c.b}, kMostFrequencies, onePixel(d));
-        if (c.split) {
+        const std::vector<double> next = refinementFrequencies(d, {c.a, c.b}, kMostFrequencies, onePixel(d));
+        if (!c.midpoint.empty()) {
             ASSERT_EQ(next.size(), 1u);
-            EXPECT_NEAR(next[0], (c.a.F + c.b.F) / 2, 1e-5);
+            EXPECT_EQ(formatShortest(next[0]), c.midpoint);
         } else {
             EXPECT_TRUE(next.empty()) << next.front();
         }
@@ -73,8 +74,8 @@ TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
     const Design d = band50();
     // SWR 1, 1.5, 3, 2, 2: changes of 0.5, 1.5 and 1 in the first three
     // intervals, none in the last.
-    const std::vector<BandPoint> points = {point(14, 50), point(14.4f, 75), point(14.8f, 150), point(15.2f, 100),
-                                           point(15.6f, 100)};
+    const std::vector<BandPoint> points = {point(14, 50), point(14.4, 75), point(14.8, 150), point(15.2, 100),
+                                           point(15.6, 100)};
     struct Case {
         size_t room;
         std::vector<double> midpoints;
@@ -88,9 +89,9 @@ TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
-        const std::vector<float> next = refinementFrequencies(d, points, c.room, onePixel(d));
+        const std::vector<double> next = refinementFrequencies(d, points, c.room, onePixel(d));
         ASSERT_EQ(next.size(), c.midpoints.size());
-        for (size_t i = 0; i < next.size(); ++i) EXPECT_NEAR(next[i], c.midpoints[i], 1e-5);
+        for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(next[i], c.midpoints[i]);
     }
 }
 
@@ -163,7 +164,7 @@ TEST(RefinedSweeps, TwoFeedersSweptTogetherGiveTheirSweepsAlone) {
         expectSamePoints(together[1].points, alone1[0].points);
     }
     // The feeders change the curves, so the midpoints differ.
-    std::vector<float> f0, f1;
+    std::vector<double> f0, f1;
     for (const BandPoint& p : together[0].points) f0.push_back(p.F);
     for (const BandPoint& p : together[1].points) f1.push_back(p.F);
     EXPECT_NE(f0, f1);
