@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/results_file.h"
 #include "console/numfmt.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
@@ -219,6 +221,96 @@ TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     EXPECT_GE(worstSwr, 4.5);
     EXPECT_NEAR(worstSwr, 5.05, 0.505);
     EXPECT_TRUE(isEmptyFolder(tmp));
+
+    // Each frequency the results file lists is written as the frequency
+    // card the engine was given for it, character for character, the
+    // midpoints included ("20.35", not "20.349998").
+    std::vector<std::string> sent;
+    {
+        std::istringstream in(readFile(cards));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string field;
+            for (int i = 0; i < 6; ++i) fields >> field;  // FR 0 1 0 0 then the MHz
+            sent.push_back(field);
+        }
+    }
+    std::sort(sent.begin(), sent.end(), [](const std::string& a, const std::string& b) { return std::stod(a) < std::stod(b); });
+    std::vector<std::string> written;
+    {
+        std::istringstream in(bandResultsCsv(d, points));
+        std::string line;
+        std::getline(in, line);  // the header
+        while (std::getline(in, line)) written.push_back(line.substr(0, line.find(',')));
+    }
+    EXPECT_EQ(written, sent);
+    EXPECT_NE(std::find(written.begin(), written.end(), "20.35"), written.end());
+    // The marker shows the same text.
+    for (const BandPoint& p : points) EXPECT_EQ(formatDefault(p.F), " " + formatShortest(p.F));
+}
+
+// A frequency of the analysis is the value at seven significant digits,
+// rounded half away from zero, as the screens show the design's singles.
+TEST(AnalysisFrequencies, SevenSignificantDigits) {
+    struct Case {
+        double mhz;
+        const char* text;
+    };
+    const Case cases[] = {
+        {14, "14"},
+        {double(28.7f), "28.7"},                  // 28.700000762939453
+        {double(20.35f), "20.35"},                // 20.350000381469727
+        {(double(20.3f) + double(20.4f)) / 2, "20.35"},  // the midpoint of two singles
+        {20.349998474121094, "20.35"},           // the single the midpoint used to be
+        {28.703125, "28.70313"},                  // a tie, away from zero
+        {0.0096756658, "0.009675666"},
+        {479.75, "479.75"},
+        {1234.56789, "1234.568"},
+        {9.99999996, "10"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatShortest(analysisFrequency(c.mhz)), c.text) << c.mhz;
+}
+
+// The even sweep: 41 frequencies F1 to FH, each written as its decimal;
+// a band too narrow for 41 distinct frequencies gives fewer, none twice.
+TEST(AnalysisFrequencies, EvenSweepsRiseStrictlyInDecimalSteps) {
+    struct Case {
+        float F1, FH;
+        size_t count;
+        std::vector<std::string> first3;
+        std::string last;
+    };
+    const Case cases[] = {
+        {14, 30, 41, {"14", "14.4", "14.8"}, "30"},
+        {7.1f, 7.3f, 41, {"7.1", "7.105", "7.11"}, "7.3"},
+        {470, 860, 41, {"470", "479.75", "489.5"}, "860"},
+        {3.5f, 10, 41, {"3.5", "3.6625", "3.825"}, "10"},
+        {14, 14.00002f, 3, {"14", "14.00001", "14.00002"}, "14.00002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.F1);
+        Design d;
+        d.F1 = c.F1;
+        d.FH = c.FH;
+        const std::vector<double> f = sweepFrequencies(d, kSweepFrequencies);
+        ASSERT_EQ(f.size(), c.count);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(formatShortest(f[i]), c.first3[i]);
+        EXPECT_EQ(formatShortest(f.back()), c.last);
+        for (size_t i = 1; i < f.size(); ++i) EXPECT_LT(f[i - 1], f[i]);
+    }
+}
+
+// Midpoints are the decimals halfway, at seven digits; neighbours one step
+// of the seventh digit apart have none (20.600005 is 20.60001 at seven
+// digits, the neighbour itself).
+TEST(RefinementFrequencies, MidpointsAreDecimalsAndNeverANeighbour) {
+    Design d = band50();
+    const std::vector<BandPoint> points = {point(20.3, 50), point(20.4, 500), point(20.55, 50),
+                                           point(20.6, 500), point(20.60001, 50), point(20.60002, 500)};
+    const std::vector<double> next = refinementFrequencies(d, points, kMostFrequencies, 0);
+    std::vector<std::string> texts;
+    for (const double f : next) texts.push_back(formatShortest(f));
+    EXPECT_EQ(texts, (std::vector<std::string>{"20.35", "20.475", "20.575"}));
 }
 
 }  // namespace
