@@ -722,7 +722,7 @@ TEST(AnalysisRefusal, TheCheckPassesWhatTheEngineCanTake) {
     EXPECT_EQ(modelRefusal(many), " No NEC model: the element count must be a whole number from 1 to 65.");
 }
 
-// The same refusals from the main menu: the key script of a zero
+// The same refusals from the main menu: the key script of a zero
 // boom, and recalled parameter files of a band that does not rise, of a
 // first spacing of zero, and of an element length too large for a single.
 TEST(AnalysisRefusal, FromTheMainMenuNothingIsSweptAndNothingWritten) {
