@@ -79,7 +79,7 @@ BENCHMARK(AnalyseThirtyElementBand)
 // The model of the sweep's first frequency with its one-frequency FR card
 // replaced by one card for every frequency of the sweep (the same evenly
 // spaced band).
-std::string allFrequenciesModel(const Design& design, const std::vector<float>& frequencies) {
+std::string allFrequenciesModel(const Design& design, const std::vector<double>& frequencies) {
     std::string model = analysisModel(design, modelSegments(design), {frequencies.front()});
     const size_t card = model.find("FR 0 1 0 0");
     const size_t end = model.find('\n', card);

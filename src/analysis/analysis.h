@@ -14,7 +14,7 @@ namespace torva {
 
 // What the NEC-2 engine found for the array at one frequency of the band.
 struct BandPoint {
-    float F = 0;       // frequency, MHz
+    double F = 0;      // frequency, MHz, as analysisFrequency gives it
     double R = 0;      // input resistance at the source, ohms
     double X = 0;      // input reactance at the source, ohms
     double gain = 0;   // power gain towards the front element, dBi
@@ -33,15 +33,32 @@ inline constexpr size_t kMostFrequencies = 241;
 inline constexpr int kPlotLeft = 84;
 inline constexpr int kPlotRight = 604;
 
-// `count` frequencies evenly spread from F1 to FH inclusive (one: F1).
-std::vector<float> sweepFrequencies(const Design& design, int count);
+// A frequency of the analysis, MHz: the value rounded (half away from zero)
+// to seven significant digits, as many as the design's single values hold
+// and the screens show. Every frequency is computed once, in double, and
+// taken through this, so the model sent to the engine, the marker and the
+// result files all write the same text for it ("20.35", never "20.349998").
+double analysisFrequency(double mhz);
 
-// True when the array can be modelled: every element length and diameter,
-// the band and the feeder impedance are positive finite numbers. (A zero
-// length wire sends the engine into an endless loop.)
-bool modelFits(const Design& design);
-// What the analysis screens say of an array that does not fit.
-inline constexpr const char* kNoModelLine = " No NEC model: element lengths, diameters and feeder Z must be positive.";
+// The band's ends as frequencies of the analysis.
+double lowestFrequency(const Design& design);
+double highestFrequency(const Design& design);
+
+// `count` frequencies evenly spread from F1 to FH inclusive (one: F1), in
+// rising order; a band too narrow for `count` different frequencies gives
+// fewer, never one twice.
+std::vector<double> sweepFrequencies(const Design& design, int count);
+
+// Why the array cannot be analysed, as the one line the analysis screens
+// show; empty when it can. Refused: an element count the arrays cannot
+// hold, a value that is not a finite number, a band whose lowest frequency
+// is not below its highest, an element length or diameter, feeder
+// impedance or TAU that is not positive (a zero length wire sends the
+// engine into an endless loop), and two neighbouring elements no farther
+// apart than either one's diameter (wires that touch or overlap give the
+// engine nonsense to solve). The band analysis, the pattern and the feeder
+// tuning all ask this before any engine starts.
+std::string modelRefusal(const Design& design);
 
 // Segments of each element (index 0 = element 1) for the analysis model:
 // about ten per half wavelength at FH, an odd count so the feeder and the
@@ -55,19 +72,19 @@ std::vector<int> modelSegments(const Design& design);
 // element, and for each frequency the gains straight ahead of the front
 // element and straight behind the rear one.
 std::string analysisModel(const Design& design, const std::vector<int>& segments,
-                          const std::vector<float>& frequencies);
+                          const std::vector<double>& frequencies);
 
 // The input impedance and the two gains from the engine's output (of one
 // frequency) for a model whose source is on wire `sourceTag`; nothing when
 // they are not all there as numbers.
-std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, float frequency);
+std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, double frequency);
 
 // The points of an output of several frequencies, in the model's order: one
 // for each frequency's tables, up to the first frequency whose tables are
 // missing or hold no impedance and gains (a short list says where the
 // engine stopped).
 std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
-                                         const std::vector<float>& frequencies);
+                                         const std::vector<double>& frequencies);
 
 // Standing wave ratio of the load R + jX on a line of impedance z0.
 double standingWaveRatio(double R, double X, double z0);
@@ -80,9 +97,10 @@ double sweepReference(const Design& design);
 // frequency order): the midpoint of every pair of neighbours whose SWR
 // against the sweep's reference differs by more than 0.3, whose gain differs
 // by more than 0.5 dB or whose front-to-back differs by more than 3 dB, and
-// that are at least `narrowest` MHz apart. When there are more than `room`,
-// those of the largest change go first. In ascending order.
-std::vector<float> refinementFrequencies(const Design& design, const std::vector<BandPoint>& points, size_t room,
+// that are at least `narrowest` MHz apart, and whose midpoint as a
+// frequency of the analysis lies strictly between them. When there are more
+// than `room`, those of the largest change go first. In ascending order.
+std::vector<double> refinementFrequencies(const Design& design, const std::vector<BandPoint>& points, size_t room,
                                          double narrowest);
 
 // One pixel of the band picture's frequency scale, MHz: a refined sweep
@@ -131,7 +149,7 @@ inline constexpr size_t kFrequenciesPerRun = 4;
 // that fails stops the others, and the problem line names the first of its
 // frequencies that it left without tables; a watch that returns false
 // stops them all.
-BandAnalysis runEngines(const Design& design, const std::vector<float>& frequencies, unsigned engines,
+BandAnalysis runEngines(const Design& design, const std::vector<double>& frequencies, unsigned engines,
                         const SweepWatch& watch);
 
 // Where refined sweeps stand, summed over the designs being swept.
@@ -146,8 +164,8 @@ struct RefineProgress {
     // Beside the above:
     size_t added = 0;          // midpoints added to the even frequencies so far
     size_t running = 0;        // engines at work on all the designs
-    float lowest = 0;          // MHz, the lowest and highest frequency the engines work
-    float highest = 0;         // on for designAtWork (0 while none does)
+    double lowest = 0;         // MHz, the lowest and highest frequency the engines work
+    double highest = 0;        // on for designAtWork (0 while none does)
     // One entry a design: its points in frequency order once its sweep is
     // complete, otherwise null. Valid only during the watch's call.
     std::vector<const std::vector<BandPoint>*> complete;
@@ -215,7 +233,7 @@ void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<Ba
 // pattern: the comment, the wires, free space, the source, the crossed
 // feeder lines; then for each frequency its card, no current tables and the
 // pattern cards given (each ending in a line feed); then the end card.
-std::string arrayModel(const Design& design, const std::vector<int>& segments, const std::vector<float>& frequencies,
+std::string arrayModel(const Design& design, const std::vector<int>& segments, const std::vector<double>& frequencies,
                        std::string_view comment, std::string_view patternCards);
 
 // One engine run of a model at one frequency.
@@ -230,7 +248,7 @@ struct EngineRun {
 // every wait for the engine, which lasts at most 30 ms and ends as soon as
 // it finishes; false stops the engine (Stopped). Failures are one line, as
 // the band analysis reports them, naming `frequency`.
-EngineRun runEngineOnce(const std::string& model, float frequency, const std::function<bool()>& keepGoing);
+EngineRun runEngineOnce(const std::string& model, double frequency, const std::function<bool()>& keepGoing);
 
 // ---- The design's input impedance as a reference ----
 // True when the design's Zin can serve as a reference impedance: a positive

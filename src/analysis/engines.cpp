@@ -124,7 +124,7 @@ std::string startFailure(int error) {
 // What went wrong with an engine that ended at `frequency` (the first of its
 // frequencies without tables), in its own last words from its output or its
 // log; "" when it ended cleanly.
-std::string endFailure(int status, float frequency, const std::string& output, const std::string& logPath) {
+std::string endFailure(int status, double frequency, const std::string& output, const std::string& logPath) {
     const std::string ending = endingOf(status);
     if (ending.empty()) return "";
     std::string words = lastWords(output);
@@ -143,7 +143,7 @@ std::string endFailure(int status, float frequency, const std::string& output, c
 struct Job {
     size_t design = 0;               // index into the designs of the run
     size_t index = 0;                // index of the first frequency into that design's frequencies
-    std::vector<float> frequencies;  // MHz, at least one
+    std::vector<double> frequencies;  // MHz, at least one
 };
 
 // The next run of a design's frequencies, from `started` on, which it moves
@@ -152,14 +152,14 @@ struct Job {
 // is shared out in runs of at most kFrequenciesPerRun, as even as they go:
 // 41 as 4, 4, ... 3, 3. The runs depend only on the round, never on how
 // many engines there are, so every machine gives the same points.
-Job takeRun(size_t design, const std::vector<float>& frequencies, size_t round, size_t& started) {
+Job takeRun(size_t design, const std::vector<double>& frequencies, size_t round, size_t& started) {
     const size_t size = frequencies.size() - round;
     const size_t runs = (size + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
     const size_t even = size / runs, longer = size % runs;  // the first `longer` runs take one more
     const size_t index = started;
     started += index - round < longer * (even + 1) ? even + 1 : even;
     return Job{design, index,
-               std::vector<float>(frequencies.begin() + ptrdiff_t(index), frequencies.begin() + ptrdiff_t(started))};
+               std::vector<double>(frequencies.begin() + ptrdiff_t(index), frequencies.begin() + ptrdiff_t(started))};
 }
 
 // One engine process and the job it works on, with that job's own files in
@@ -200,7 +200,7 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
         return AnalysisEnd::Failed;
     };
     for (const Design* d : designs)
-        if (!modelFits(*d)) return fail(kNoModelLine);
+        if (std::string refusal = modelRefusal(*d); !refusal.empty()) return fail(refusal);
     WorkFolder folder;
     if (folder.path().empty()) return fail(" No temporary folder for the analysis: " + folder.reason());
     std::vector<EngineModel> models;
@@ -236,10 +236,10 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
     // The points of a finished engine, or what went wrong at the first of
     // its frequencies that it left without tables.
     auto finish = [&](const Engine& e, int status, std::vector<BandPoint>& points) -> std::string {
-        const std::vector<float>& frequencies = e.job.frequencies;
+        const std::vector<double>& frequencies = e.job.frequencies;
         const std::string text = readWhole(e.output);
         points = readEngineOutputs(text, models[e.job.design].sourceTag, frequencies);
-        const float f = frequencies[std::min(points.size(), frequencies.size() - 1)];
+        const double f = frequencies[std::min(points.size(), frequencies.size() - 1)];
         if (std::string ended = endFailure(status, f, text, e.log); !ended.empty()) return ended;
         if (points.size() < frequencies.size())
             return cat(" The output of nec2c at", f, " MHz holds no input impedance and gains.");
@@ -321,7 +321,7 @@ unsigned engineSlots() {
     return online > 1 ? unsigned(online) : 1;
 }
 
-BandAnalysis runEngines(const Design& d, const std::vector<float>& frequencies, unsigned engines,
+BandAnalysis runEngines(const Design& d, const std::vector<double>& frequencies, unsigned engines,
                         const SweepWatch& watch) {
     const size_t count = frequencies.size();
     std::vector<BandPoint> points(count);
@@ -345,7 +345,7 @@ BandAnalysis runEngines(const Design& d, const std::vector<float>& frequencies, 
 
 // ---- One engine run on a model of its own (the radiation pattern) ----
 
-EngineRun runEngineOnce(const std::string& model, float frequency, const std::function<bool()>& keepGoing) {
+EngineRun runEngineOnce(const std::string& model, double frequency, const std::function<bool()>& keepGoing) {
     EngineRun run;
     auto fail = [&run](const std::string& line) {
         run.end = AnalysisEnd::Failed;
@@ -385,7 +385,7 @@ EngineRun runEngineOnce(const std::string& model, float frequency, const std::fu
 // The refined sweep of one design: rounds of frequencies, each round given
 // to the engines once the one before it is finished.
 struct RefinedSweep {
-    std::vector<float> frequencies;  // every frequency handed out or to be, round after round
+    std::vector<double> frequencies;  // every frequency handed out or to be, round after round
     std::vector<BandPoint> found;    // the finished points, in frequency order
     size_t started = 0;              // frequencies given to an engine so far
     size_t round = 0;                // index of the first frequency of the round at work
@@ -425,7 +425,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         s.round = s.frequencies.size();
         const Design& d = designs[job.design];
         const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
-        const std::vector<float> more = refinementFrequencies(d, s.found, room, onePixel(d));
+        const std::vector<double> more = refinementFrequencies(d, s.found, room, onePixel(d));
         s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
         s.complete = more.empty();
     };

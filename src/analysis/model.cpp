@@ -15,8 +15,6 @@ namespace {
 // a wider array gets longer segments instead.
 constexpr int kMaxSegments = 1000;
 
-bool positive(double v) { return std::isfinite(v) && v > 0; }
-
 // One card of the model: its name and numbers, each after one blank (the
 // default format adds its own blank before a value that is not negative).
 class Card {
@@ -38,22 +36,56 @@ private:
 
 }  // namespace
 
-std::vector<float> sweepFrequencies(const Design& d, int count) {
-    std::vector<float> out;
-    if (count <= 1) return {d.F1};
-    for (int i = 0; i < count; ++i)
-        out.push_back(float(double(d.F1) + (double(d.FH) - double(d.F1)) * i / (count - 1)));
+double analysisFrequency(double mhz) {
+    if (!(std::isfinite(mhz) && mhz > 0)) return mhz;
+    // The power of ten of the seventh significant digit, as an exact whole
+    // power (scaling by 10^k for k >= 0 and dividing by it are then each
+    // one correctly rounded step).
+    const int seventh = int(std::floor(std::log10(mhz))) - 6;
+    if (seventh < 0) {
+        const double scale = std::pow(10.0, -seventh);
+        return std::round(mhz * scale) / scale;
+    }
+    const double unit = std::pow(10.0, seventh);
+    return std::round(mhz / unit) * unit;
+}
+
+double lowestFrequency(const Design& d) { return analysisFrequency(double(d.F1)); }
+double highestFrequency(const Design& d) { return analysisFrequency(double(d.FH)); }
+
+std::vector<double> sweepFrequencies(const Design& d, int count) {
+    const double F1 = lowestFrequency(d), FH = highestFrequency(d);
+    if (count <= 1) return {F1};
+    std::vector<double> out;
+    for (int i = 0; i < count; ++i) {
+        const double f = analysisFrequency(F1 + (FH - F1) * i / (count - 1));
+        if (out.empty() || f > out.back()) out.push_back(f);
+    }
     return out;
 }
 
-bool modelFits(const Design& d) {
-    if (!positive(d.F1) || !positive(d.FH) || d.FH < d.F1 || !positive(d.ZCHAR) || !positive(d.TAU)) return false;
+std::string modelRefusal(const Design& d) {
+    if (!elementCountFits(d.N)) return " No NEC model: the element count must be a whole number from 1 to 65.";
     const int elements = int(d.N);
     const ElementDiameters edia = elementDiameters(d);
-    for (int n = 1; n <= elements; ++n) {
-        if (!positive(d.L[n]) || !positive(edia[size_t(n)]) || !std::isfinite(d.CS[n - 1])) return false;
+    bool finite = std::isfinite(d.F1) && std::isfinite(d.FH) && std::isfinite(d.TAU) && std::isfinite(d.ZCHAR);
+    for (int n = 1; n <= elements; ++n)
+        finite = finite && std::isfinite(d.L[n]) && std::isfinite(edia[size_t(n)]) && std::isfinite(d.CS[n - 1]);
+    if (!finite) return " No NEC model: the design holds a value that is not a finite number.";
+    if (!(lowestFrequency(d) > 0)) return " No NEC model: the lowest frequency must be above 0 MHz.";
+    if (!(lowestFrequency(d) < highestFrequency(d)))
+        return " No NEC model: the lowest frequency must be below the highest.";
+    bool positive = d.ZCHAR > 0 && d.TAU > 0;
+    for (int n = 1; n <= elements; ++n) positive = positive && d.L[n] > 0 && edia[size_t(n)] > 0;
+    if (!positive) return " No NEC model: element lengths, diameters and feeder Z must be positive.";
+    // The model places element n at CS(n-1) along the boom.
+    for (int n = 1; n < elements; ++n) {
+        const double spacing_in = double(d.CS[n]) - double(d.CS[n - 1]);
+        if (!(spacing_in > double(edia[size_t(n)]) && spacing_in > double(edia[size_t(n + 1)])))
+            return cat(" No NEC model: elements", float(n), " and", float(n + 1),
+                       " are not spaced wider than their diameters.");
     }
-    return true;
+    return "";
 }
 
 std::vector<int> modelSegments(const Design& d) {
@@ -75,7 +107,7 @@ std::vector<int> modelSegments(const Design& d) {
     return segments;
 }
 
-std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<float>& frequencies,
+std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
                        std::string_view comment, std::string_view patternCards) {
     const int elements = int(segments.size());
     auto centre = [&](int n) { return float((segments[size_t(n - 1)] + 1) / 2); };
@@ -100,7 +132,7 @@ std::string arrayModel(const Design& d, const std::vector<int>& segments, const 
                            << "0. 0. 0. 0. 0.").line();
     // Each frequency in turn: the engine solves the array afresh at each
     // frequency card and prints that frequency's tables before it reads on.
-    for (const float frequency : frequencies) {
+    for (const double frequency : frequencies) {
         out += (Card("FR 0 1 0 0") << frequency << "0.").line();
         out += "PT -1 0 0 0\n";  // no current tables: only the impedance and the gains are read
         out += patternCards;
@@ -109,13 +141,13 @@ std::string arrayModel(const Design& d, const std::vector<int>& segments, const 
     return out;
 }
 
-std::string analysisModel(const Design& d, const std::vector<int>& segments, const std::vector<float>& frequencies) {
+std::string analysisModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies) {
     // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
     // behind the rear element.
     return arrayModel(d, segments, frequencies, "TORVA band analysis", "RP 0 1 2 1000 90. 0. 0. 180.\n");
 }
 
-std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, float frequency) {
+std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, double frequency) {
     BandPoint p;
     p.F = frequency;
     bool impedance = false, ahead = false, behind = false;
@@ -161,13 +193,13 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
 }
 
 std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
-                                         const std::vector<float>& frequencies) {
+                                         const std::vector<double>& frequencies) {
     // The engine heads each frequency's tables with this line; what comes
     // before the first one is the geometry, printed once.
     constexpr std::string_view kHeading = "--------- FREQUENCY --------";
     std::vector<BandPoint> points;
     size_t at = output.find(kHeading);
-    for (const float frequency : frequencies) {
+    for (const double frequency : frequencies) {
         if (at == std::string_view::npos) break;
         const size_t from = at + kHeading.size();
         at = output.find(kHeading, from);

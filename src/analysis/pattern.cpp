@@ -117,7 +117,7 @@ std::optional<std::string> lobeText(const MainLobe& lobe) {
 // point straight ahead, a row saying where it points. The figures start on
 // row 26, or on row 25 when both planes have such a row, so that the prompt
 // keeps the bottom row.
-void drawPattern(Screen& screen, float frequency, const RadiationPattern& pattern) {
+void drawPattern(Screen& screen, double frequency, const RadiationPattern& pattern) {
     const PatternFigures f = patternFigures(pattern);
     screen.clear();
     screen.locate(1, 1);
@@ -189,7 +189,7 @@ PatternFigures patternFigures(const RadiationPattern& pattern) {
     return f;
 }
 
-std::string patternModel(const Design& d, const std::vector<int>& segments, float frequency) {
+std::string patternModel(const Design& d, const std::vector<int>& segments, double frequency) {
     // The plane of the elements: theta 90, phi 0 (straight ahead, past the
     // front element) to 358 in steps of 2. The plane through the boom:
     // phi 0, theta 0 (straight up) to 358 in steps of 2; beyond 180 the
@@ -228,7 +228,7 @@ std::optional<RadiationPattern> readPatternOutput(std::string_view output) {
     return pattern;
 }
 
-void patternScreen(Screen& screen, const Design& design, float frequency) {
+void patternScreen(Screen& screen, const Design& design, double frequency) {
     auto failed = [&screen](const std::string& problem) {
         screen.clear();
         screen.locate(1, 1);
@@ -236,7 +236,7 @@ void patternScreen(Screen& screen, const Design& design, float frequency) {
         screen.print(" ");
         anyKeyReturnsToBandPicture(screen);
     };
-    if (!modelFits(design)) return failed(kNoModelLine);
+    if (std::string refusal = modelRefusal(design); !refusal.empty()) return failed(refusal);
 
     screen.clear();
     screen.locate(2, 1);

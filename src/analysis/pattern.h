@@ -61,7 +61,7 @@ PatternFigures patternFigures(const RadiationPattern& pattern);
 
 // The NEC-2 model of the array at one frequency, as the band analysis
 // models it, with the pattern every 2 degrees in both planes.
-std::string patternModel(const Design& design, const std::vector<int>& segments, float frequency);
+std::string patternModel(const Design& design, const std::vector<int>& segments, double frequency);
 
 // The two planes from the engine's output of patternModel; nothing when
 // either is not there in full, as numbers.
@@ -71,6 +71,6 @@ std::optional<RadiationPattern> readPatternOutput(std::string_view output);
 // NEC-2 engine and drawn as two polar plots with the figures below; Escape
 // during the run returns at once. Any key returns to the caller, who draws
 // its own screen again.
-void patternScreen(Screen& screen, const Design& design, float frequency);
+void patternScreen(Screen& screen, const Design& design, double frequency);
 
 }  // namespace torva

@@ -35,24 +35,25 @@ double change(const BandPoint& a, const BandPoint& b, double reference) {
 
 double sweepReference(const Design& d) { return zinKnown(d) ? double(d.Zin) : 50.0; }
 
-double onePixel(const Design& d) { return (double(d.FH) - double(d.F1)) / double(kPlotRight - kPlotLeft); }
+double onePixel(const Design& d) { return (highestFrequency(d) - lowestFrequency(d)) / double(kPlotRight - kPlotLeft); }
 
-std::vector<float> refinementFrequencies(const Design& d, const std::vector<BandPoint>& points, size_t room,
+std::vector<double> refinementFrequencies(const Design& d, const std::vector<BandPoint>& points, size_t room,
                                          double narrowest) {
     struct Split {
         double change;
-        float midpoint;
+        double midpoint;
     };
     std::vector<Split> splits;
     const double reference = sweepReference(d);
     for (size_t i = 1; i < points.size(); ++i) {
         const BandPoint& a = points[i - 1];
         const BandPoint& b = points[i];
-        if (!(double(b.F) - double(a.F) >= narrowest)) continue;
+        if (!(b.F - a.F >= narrowest)) continue;
         const double by = change(a, b, reference);
         if (!(by > 1.0)) continue;
-        const float midpoint = float((double(a.F) + double(b.F)) / 2.0);
-        // Neighbours one float apart have no frequency between them.
+        const double midpoint = analysisFrequency((a.F + b.F) / 2.0);
+        // Neighbours one step of the seventh digit apart have no frequency
+        // between them.
         if (!(midpoint > a.F && midpoint < b.F)) continue;
         splits.push_back({by, midpoint});
     }
@@ -60,7 +61,7 @@ std::vector<float> refinementFrequencies(const Design& d, const std::vector<Band
         std::stable_sort(splits.begin(), splits.end(), [](const Split& x, const Split& y) { return x.change > y.change; });
         splits.resize(room);
     }
-    std::vector<float> out;
+    std::vector<double> out;
     out.reserve(splits.size());
     for (const Split& s : splits) out.push_back(s.midpoint);
     std::sort(out.begin(), out.end());

@@ -120,6 +120,13 @@ void anyKeyReturns(Screen& s) {
 }  // namespace
 
 bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current) {
+    if (std::string refusal = modelRefusal(d); !refusal.empty()) {
+        s.clear();
+        s.locate(1, 1);
+        s.print(refusal, false);
+        anyKeyReturns(s);
+        return false;
+    }
     std::optional<TuneProgressScreen> progress;
     const FeederTuning tuning = tuneFeeder(d, engineSlots(), [&](const TuneProgress& t) {
         if (s.escapePressed()) return false;

@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/pattern.h"
 #include "analysis/screens.h"
+#include "analysis/tune.h"
 #include "console/backend_script.h"
 #include "files/necdeck.h"
 #include "report/screens.h"
@@ -628,19 +630,140 @@ TEST(AnalysisScreen, EngineFailuresAreOneLine) {
     }
 }
 
-TEST(AnalysisScreen, RefusesAnArrayWithAZeroLengthElement) {
-    // A report of a design recalled from a missing file leaves zero lengths
-    // in a calculated design; the engine would loop for ever on such a wire.
-    TempDir dir;
-    const fs::path tmp = freshTmpdir(dir);
-    EnvVar tmpdir("TMPDIR", tmp.string());
-    Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
-    d.L[11] = 0;
-    auto run = runScreen(analysisScreen, d, "\n");
-    EXPECT_FALSE(run.exhausted);
-    EXPECT_EQ(rows(run, 1, 3), (Rows{" No NEC model: element lengths, diameters and feeder Z must be positive.", "",
-                                     "PRESS ENTER TO CONTINUE:"}));
-    EXPECT_TRUE(isEmptyFolder(tmp));
+// Designs the engine cannot take, each with the one line that names why.
+struct Unfit {
+    const char* what;
+    void (*spoil)(Design&);
+    const char* line;
+};
+const Unfit kUnfit[] = {
+    {"lowest frequency equal to the highest", [](Design& d) { d.FH = d.F1; },
+     " No NEC model: the lowest frequency must be below the highest."},
+    {"highest frequency below the lowest", [](Design& d) { std::swap(d.F1, d.FH); },
+     " No NEC model: the lowest frequency must be below the highest."},
+    {"band one single step wide: 14 to 14 MHz in seven digits",
+     [](Design& d) { d.FH = std::nextafter(d.F1, 100.0f); },
+     " No NEC model: the lowest frequency must be below the highest."},
+    {"lowest frequency zero", [](Design& d) { d.F1 = 0; }, " No NEC model: the lowest frequency must be above 0 MHz."},
+    {"a zero boom: every element at the rear one",
+     [](Design& d) { std::fill(std::begin(d.CS), std::end(d.CS), 0.0f); },
+     " No NEC model: elements 1 and 2 are not spaced wider than their diameters."},
+    {"elements 5 and 6 half a diameter apart, those behind and ahead as they were",
+     [](Design& d) {
+         const float shift = d.CS[5] - d.CS[4] - elementDiameters(d)[5] / 2;
+         for (int n = 5; n <= 10; ++n) d.CS[n] -= shift;
+     },
+     " No NEC model: elements 5 and 6 are not spaced wider than their diameters."},
+    {"element 3 length not a number", [](Design& d) { d.L[3] = NAN; },
+     " No NEC model: the design holds a value that is not a finite number."},
+    {"infinite highest frequency", [](Design& d) { d.FH = INFINITY; },
+     " No NEC model: the design holds a value that is not a finite number."},
+    {"element 4 position not a number", [](Design& d) { d.CS[3] = NAN; },
+     " No NEC model: the design holds a value that is not a finite number."},
+    {"infinite feeder impedance", [](Design& d) { d.ZCHAR = INFINITY; },
+     " No NEC model: the design holds a value that is not a finite number."},
+    {"zero length element", [](Design& d) { d.L[11] = 0; },
+     " No NEC model: element lengths, diameters and feeder Z must be positive."},
+};
+
+// The band analysis (A), the pattern (P) and the feeder tuning (T) refuse
+// each such design with its line before any engine starts: no engine run,
+// no folder, no file.
+TEST(AnalysisRefusal, EachUnfitDesignIsRefusedByBandPatternAndTuningWithItsReason) {
+    struct Screen3 {
+        const char* key;
+        void (*open)(Screen&, Design&);
+    };
+    const Screen3 screens[] = {
+        {"A", [](Screen& s, Design& d) { analysisScreen(s, d); }},
+        {"P", [](Screen& s, Design& d) { patternScreen(s, d, 20.35); }},
+        {"T", [](Screen& s, Design& d) { feederTuningScreen(s, d, {}); }},
+    };
+    for (const Unfit& c : kUnfit) {
+        for (const Screen3& screen : screens) {
+            SCOPED_TRACE(std::string(c.what) + ", key " + screen.key);
+            TempDir dir;
+            const fs::path tmp = freshTmpdir(dir);
+            const fs::path runs = dir.path() / "runs";
+            EnvVar path("PATH", fakeEngine(dir, countRun(runs) + "exit 1\n").string() + ":" + std::getenv("PATH"));
+            EnvVar tmpdir("TMPDIR", tmp.string());
+            Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+            c.spoil(d);
+            const ScreenRun run = runScreen(screen.open, d, "\n");
+            EXPECT_FALSE(run.exhausted);
+            EXPECT_EQ(run.rows[0], c.line);
+            EXPECT_FALSE(fs::exists(runs));
+            EXPECT_TRUE(isEmptyFolder(tmp));
+            EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator())), 2u)
+                << "a file was written";  // only the stand-in's folder and TMPDIR
+        }
+    }
+}
+
+TEST(AnalysisRefusal, TheCheckPassesWhatTheEngineCanTake) {
+    const Design worked = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+    EXPECT_EQ(modelRefusal(worked), "");
+    // Element 6 moved to the first place (in single steps) where it stands
+    // farther from element 5 than element 5's diameter, the larger of the
+    // two; one step nearer it is not.
+    Design close = worked;
+    const double dia5 = elementDiameters(close)[5];
+    float at = close.CS[4];
+    while (!(double(at) - double(close.CS[4]) > dia5)) at = std::nextafter(at, 1e9f);
+    close.CS[5] = at;
+    EXPECT_EQ(modelRefusal(close), "");
+    close.CS[5] = std::nextafter(at, 0.0f);
+    ASSERT_LE(double(close.CS[5]) - double(close.CS[4]), dia5);
+    EXPECT_EQ(modelRefusal(close), " No NEC model: elements 5 and 6 are not spaced wider than their diameters.");
+    // A count the arrays cannot hold, for the screens that are not behind
+    // the element count guard.
+    Design many = worked;
+    many.N = 66;
+    EXPECT_EQ(modelRefusal(many), " No NEC model: the element count must be a whole number from 1 to 65.");
+}
+
+// The same refusals from the main menu: the key script of a zero
+// boom, and recalled parameter files of a band that does not rise, of a
+// first spacing of zero, and of an element length too large for a single.
+TEST(AnalysisRefusal, FromTheMainMenuNothingIsSweptAndNothingWritten) {
+    struct Case {
+        const char* what;
+        const char* file;  // a parameter file recalled at start-up, or ""
+        std::string keys;
+        const char* line;
+    };
+    const std::string calculateAndAnalyse = toMenu('n') + "c\n\n73\nn\npa";
+    const Case cases[] = {
+        {"zero boom typed in", "", toMenu('n') + "d14\n30\n1\nn\nn\n12\n0\n0.001\n\nc\n\n1\nn\npa",
+         " No NEC model: elements 1 and 2 are not spaced wider than their diameters."},
+        {"F1 = FH", " 14 14 0.9 0.16 896.5 11 137.6 430.1 1\r\n", calculateAndAnalyse,
+         " No NEC model: the lowest frequency must be below the highest."},
+        {"FH below F1", " 30 14 0.9 0.16 896.5 11 137.6 430.1 1\r\n", calculateAndAnalyse,
+         " No NEC model: the lowest frequency must be below the highest."},
+        {"D(1) = 0", " 14 30 0.9 0.16 0 11 0 137.6 1\r\n", calculateAndAnalyse,
+         " No NEC model: elements 1 and 2 are not spaced wider than their diameters."},
+        {"L(1) beyond a single", " 14 30 0.9 0.16 896.5 11 137.6 1e39 1\r\n", calculateAndAnalyse,
+         " No NEC model: the design holds a value that is not a finite number."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        const fs::path tmp = freshTmpdir(dir);
+        const fs::path runs = dir.path() / "runs";
+        EnvVar path("PATH", fakeEngine(dir, countRun(runs) + "exit 1\n").string() + ":" + std::getenv("PATH"));
+        EnvVar tmpdir("TMPDIR", tmp.string());
+        std::string file;
+        if (*c.file) {
+            file = (dir.path() / "D.LPA").string();
+            std::ofstream(file, std::ios::binary) << c.file;
+        }
+        const size_t before = size_t(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()));
+        const HeadlessRun r = runHeadless(c.keys, file);
+        EXPECT_EQ(rows(r, 1, 3), (Rows{c.line, "", "PRESS ENTER TO CONTINUE:"}));
+        EXPECT_FALSE(fs::exists(runs));
+        EXPECT_TRUE(isEmptyFolder(tmp));
+        EXPECT_EQ(size_t(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator())), before);
+    }
 }
 
 TEST(AnalysisScreen, RefusesADesignThatIsNotCalculated) {

@@ -6,10 +6,13 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/results_file.h"
+#include "console/numfmt.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
 #include "support/scenario.h"
@@ -21,7 +24,7 @@ namespace fs = std::filesystem;
 
 // A point with no reactance: its SWR against 50 ohms is R / 50 for R above
 // 50 ohms.
-BandPoint point(float F, double R, double gain = 7, double frontToBack = 20) {
+BandPoint point(double F, double R, double gain = 7, double frontToBack = 20) {
     return BandPoint{F, R, 0, gain, gain - frontToBack};
 }
 
@@ -40,28 +43,28 @@ TEST(RefinementFrequencies, SplitsWhereSwrGainOrFrontToBackChangeFast) {
     struct Case {
         const char* what;
         BandPoint a, b;
-        bool split;
+        std::string midpoint;  // as the files write it; "" when the interval is not split
     };
     const Case cases[] = {
-        {"SWR 1 to 1.31", point(14, 50), point(14.4f, 65.5), true},
-        {"SWR 1 to 1.29", point(14, 50), point(14.4f, 64.5), false},
-        {"SWR 1.29 to 1 (falling)", point(14, 64.5), point(14.4f, 50), false},
-        {"SWR 2 to 1.6 (falling)", point(14, 100), point(14.4f, 80), true},
-        {"gain up 0.51 dB", point(14, 50, 7), point(14.4f, 50, 7.51), true},
-        {"gain down 0.49 dB", point(14, 50, 7), point(14.4f, 50, 6.51), false},
-        {"front-to-back down 3.1 dB", point(14, 50, 7, 20), point(14.4f, 50, 7, 16.9), true},
-        {"front-to-back up 2.9 dB", point(14, 50, 7, 20), point(14.4f, 50, 7, 22.9), false},
-        {"negative resistance: no finite SWR", point(14, 50), point(14.4f, -5), true},
-        {"nothing changes", point(14, 50), point(14.4f, 50), false},
-        {"fast change less than a pixel apart", point(14, 50), point(14.03f, 500), false},
-        {"fast change over a pixel apart", point(14, 50), point(14.04f, 500), true},
+        {"SWR 1 to 1.31", point(14, 50), point(14.4, 65.5), "14.2"},
+        {"SWR 1 to 1.29", point(14, 50), point(14.4, 64.5), ""},
+        {"SWR 1.29 to 1 (falling)", point(14, 64.5), point(14.4, 50), ""},
+        {"SWR 2 to 1.6 (falling)", point(14, 100), point(14.4, 80), "14.2"},
+        {"gain up 0.51 dB", point(14, 50, 7), point(14.4, 50, 7.51), "14.2"},
+        {"gain down 0.49 dB", point(14, 50, 7), point(14.4, 50, 6.51), ""},
+        {"front-to-back down 3.1 dB", point(14, 50, 7, 20), point(14.4, 50, 7, 16.9), "14.2"},
+        {"front-to-back up 2.9 dB", point(14, 50, 7, 20), point(14.4, 50, 7, 22.9), ""},
+        {"negative resistance: no finite SWR", point(14, 50), point(14.4, -5), "14.2"},
+        {"nothing changes", point(14, 50), point(14.4, 50), ""},
+        {"fast change less than a pixel apart", point(14, 50), point(14.03, 500), ""},
+        {"fast change over a pixel apart", point(14, 50), point(14.04, 500), "14.02"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<float> next = refinementFrequencies(d, {c.a, c.b}, kMostFrequencies, onePixel(d));
-        if (c.split) {
+        const std::vector<double> next = refinementFrequencies(d, {c.a, c.b}, kMostFrequencies, onePixel(d));
+        if (!c.midpoint.empty()) {
             ASSERT_EQ(next.size(), 1u);
-            EXPECT_NEAR(next[0], (c.a.F + c.b.F) / 2, 1e-5);
+            EXPECT_EQ(formatShortest(next[0]), c.midpoint);
         } else {
             EXPECT_TRUE(next.empty()) << next.front();
         }
@@ -73,8 +76,8 @@ TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
     const Design d = band50();
     // SWR 1, 1.5, 3, 2, 2: changes of 0.5, 1.5 and 1 in the first three
     // intervals, none in the last.
-    const std::vector<BandPoint> points = {point(14, 50), point(14.4f, 75), point(14.8f, 150), point(15.2f, 100),
-                                           point(15.6f, 100)};
+    const std::vector<BandPoint> points = {point(14, 50), point(14.4, 75), point(14.8, 150), point(15.2, 100),
+                                           point(15.6, 100)};
     struct Case {
         size_t room;
         std::vector<double> midpoints;
@@ -88,9 +91,9 @@ TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
-        const std::vector<float> next = refinementFrequencies(d, points, c.room, onePixel(d));
+        const std::vector<double> next = refinementFrequencies(d, points, c.room, onePixel(d));
         ASSERT_EQ(next.size(), c.midpoints.size());
-        for (size_t i = 0; i < next.size(); ++i) EXPECT_NEAR(next[i], c.midpoints[i], 1e-5);
+        for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(next[i], c.midpoints[i]);
     }
 }
 
@@ -163,7 +166,7 @@ TEST(RefinedSweeps, TwoFeedersSweptTogetherGiveTheirSweepsAlone) {
         expectSamePoints(together[1].points, alone1[0].points);
     }
     // The feeders change the curves, so the midpoints differ.
-    std::vector<float> f0, f1;
+    std::vector<double> f0, f1;
     for (const BandPoint& p : together[0].points) f0.push_back(p.F);
     for (const BandPoint& p : together[1].points) f1.push_back(p.F);
     EXPECT_NE(f0, f1);
@@ -218,6 +221,96 @@ TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     EXPECT_GE(worstSwr, 4.5);
     EXPECT_NEAR(worstSwr, 5.05, 0.505);
     EXPECT_TRUE(isEmptyFolder(tmp));
+
+    // Each frequency the results file lists is written as the frequency
+    // card the engine was given for it, character for character, the
+    // midpoints included ("20.35", not "20.349998").
+    std::vector<std::string> sent;
+    {
+        std::istringstream in(readFile(cards));
+        for (std::string line; std::getline(in, line);) {
+            std::istringstream fields(line);
+            std::string field;
+            for (int i = 0; i < 6; ++i) fields >> field;  // FR 0 1 0 0 then the MHz
+            sent.push_back(field);
+        }
+    }
+    std::sort(sent.begin(), sent.end(), [](const std::string& a, const std::string& b) { return std::stod(a) < std::stod(b); });
+    std::vector<std::string> written;
+    {
+        std::istringstream in(bandResultsCsv(d, points));
+        std::string line;
+        std::getline(in, line);  // the header
+        while (std::getline(in, line)) written.push_back(line.substr(0, line.find(',')));
+    }
+    EXPECT_EQ(written, sent);
+    EXPECT_NE(std::find(written.begin(), written.end(), "20.35"), written.end());
+    // The marker shows the same text.
+    for (const BandPoint& p : points) EXPECT_EQ(formatDefault(p.F), " " + formatShortest(p.F));
+}
+
+// A frequency of the analysis is the value at seven significant digits,
+// rounded half away from zero, as the screens show the design's singles.
+TEST(AnalysisFrequencies, SevenSignificantDigits) {
+    struct Case {
+        double mhz;
+        const char* text;
+    };
+    const Case cases[] = {
+        {14, "14"},
+        {double(28.7f), "28.7"},                  // 28.700000762939453
+        {double(20.35f), "20.35"},                // 20.350000381469727
+        {(double(20.3f) + double(20.4f)) / 2, "20.35"},  // the midpoint of two singles
+        {20.349998474121094, "20.35"},           // the single the midpoint used to be
+        {28.703125, "28.70313"},                  // a tie, away from zero
+        {0.0096756658, "0.009675666"},
+        {479.75, "479.75"},
+        {1234.56789, "1234.568"},
+        {9.99999996, "10"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(formatShortest(analysisFrequency(c.mhz)), c.text) << c.mhz;
+}
+
+// The even sweep: 41 frequencies F1 to FH, each written as its decimal;
+// a band too narrow for 41 distinct frequencies gives fewer, none twice.
+TEST(AnalysisFrequencies, EvenSweepsRiseStrictlyInDecimalSteps) {
+    struct Case {
+        float F1, FH;
+        size_t count;
+        std::vector<std::string> first3;
+        std::string last;
+    };
+    const Case cases[] = {
+        {14, 30, 41, {"14", "14.4", "14.8"}, "30"},
+        {7.1f, 7.3f, 41, {"7.1", "7.105", "7.11"}, "7.3"},
+        {470, 860, 41, {"470", "479.75", "489.5"}, "860"},
+        {3.5f, 10, 41, {"3.5", "3.6625", "3.825"}, "10"},
+        {14, 14.00002f, 3, {"14", "14.00001", "14.00002"}, "14.00002"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.F1);
+        Design d;
+        d.F1 = c.F1;
+        d.FH = c.FH;
+        const std::vector<double> f = sweepFrequencies(d, kSweepFrequencies);
+        ASSERT_EQ(f.size(), c.count);
+        for (size_t i = 0; i < 3; ++i) EXPECT_EQ(formatShortest(f[i]), c.first3[i]);
+        EXPECT_EQ(formatShortest(f.back()), c.last);
+        for (size_t i = 1; i < f.size(); ++i) EXPECT_LT(f[i - 1], f[i]);
+    }
+}
+
+// Midpoints are the decimals halfway, at seven digits; neighbours one step
+// of the seventh digit apart have none (20.600005 is 20.60001 at seven
+// digits, the neighbour itself).
+TEST(RefinementFrequencies, MidpointsAreDecimalsAndNeverANeighbour) {
+    Design d = band50();
+    const std::vector<BandPoint> points = {point(20.3, 50), point(20.4, 500), point(20.55, 50),
+                                           point(20.6, 500), point(20.60001, 50), point(20.60002, 500)};
+    const std::vector<double> next = refinementFrequencies(d, points, kMostFrequencies, 0);
+    std::vector<std::string> texts;
+    for (const double f : next) texts.push_back(formatShortest(f));
+    EXPECT_EQ(texts, (std::vector<std::string>{"20.35", "20.475", "20.575"}));
 }
 
 }  // namespace

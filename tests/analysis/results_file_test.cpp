@@ -3,6 +3,8 @@
 // bottom rows, its failures included.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <complex>
@@ -54,43 +56,83 @@ Number parsed(const std::string& text) {
     return value;
 }
 
-// Points handed over out of frequency order, with values that need all 17
-// digits of a double to come back exactly.
+// Points handed over out of frequency order, as an analysis may hold them:
+// impedances that need all 17 digits of a double to come back exactly,
+// gains to the engine's two decimals whose differences carry binary residue
+// (5.01 - -17.94 is 22.950000000000003 in double, 5.1 - 2.1 is
+// 2.9999999999999996), a frequency found twice,
+// and at 30 MHz an impedance of exactly -50 ohms (no finite S11, no finite
+// SWR).
 std::vector<BandPoint> sweepPoints() {
     return {
-        {20.55f, 12.345678901234567, -0.1 / 3, 4.1234567890123456, 4.8},
-        {14, 66.069250106811523, 1e-7, 6.25, -8.5},
-        {30, 1234.5678, 987.654321, 8 + 1.0 / 3, -12.000000000000002},
-        {16.15f, 200.0 / 3, -45.678901234, 5.5, 1.25},
+        {20.55, 12.345678901234567, -0.1 / 3, 5.01, -17.94},
+        {14, 66.069250106811523, 1e-7, 6.25, 0.41},
+        {30, -50, 0, 5.1, 2.1},
+        {16.15, 200.0 / 3, -45.678901234, 5.5, 2.5},
+        {16.15, 50, 0, 1, 1},
     };
 }
 
-std::vector<BandPoint> ascendingPoints() {
-    std::vector<BandPoint> p = sweepPoints();
-    return {p[1], p[3], p[0], p[2]};
+// The files of those points, whole.
+const std::string kSweepCsv =
+    "MHz,R ohms,X ohms,SWR against Zin (65.65073 ohms),SWR against 50 ohms,Gain dBi,Front-to-back dB\r\n"
+    "14,66.06925010681152,1e-07,1.0063750062173358,1.3213850021362303,6.25,5.84\r\n"
+    "16.15,66.66666666666667,-45.678901234,1.969142001052306,2.268477675459774,5.5,3\r\n"
+    "20.55,12.345678901234567,-0.03333333333333333,5.317710300793887,4.050001953314103,5.01,22.95\r\n"
+    "30,-50,0,,,5.1,3\r\n";
+const std::string kSweepTouchstone =
+    "! TORVA 3.40 band analysis of a log-periodic dipole array, NEC-2 (nec2c) in free space\r\n"
+    "! Design: Untitled Design\r\n"
+    "! Band 14 to 30 MHz, 11 elements, TAU 0.9, SIGMA 0.16\r\n"
+    "! Feeder Z 73 ohms, Zin 65.65073 ohms\r\n"
+    "! S11 at the feed point, referred to 50 ohms\r\n"
+    "# MHZ S RI R 50\r\n"
+    "14 0.13844536853666206 7.42276382995928e-10\r\n"
+    "16.15 0.2567900624028485 -0.29099154287680795\r\n"
+    "20.55 -0.6039599403992548 -0.0008575627419398125\r\n";
+
+TEST(BandResultsFiles, WholeTextOfASmallSweep) {
+    const Design d = workedCalculated(73);
+    EXPECT_EQ(bandResultsCsv(d, sweepPoints()), kSweepCsv);
+    EXPECT_EQ(bandResultsTouchstone(d, sweepPoints()), kSweepTouchstone);
 }
 
-TEST(BandResultsCsv, ReadsBackToTheExactValuesInFrequencyOrder) {
+// What the files hold reads back: every number parses whole, frequencies
+// rise strictly, no inf or nan anywhere, S11 gives back the impedance.
+TEST(BandResultsFiles, NumbersReadBackAndFrequenciesRiseStrictly) {
     const Design d = workedCalculated(73);
-    const std::vector<std::string> lines = crlfLines(bandResultsCsv(d, sweepPoints()));
-    ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (65.65073 ohms),SWR against 50 ohms,Gain dBi,"
-                        "Front-to-back dB");
-    const std::vector<BandPoint> expected = ascendingPoints();
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const BandPoint& p = expected[i];
-        const std::vector<std::string> f = split(lines[i + 1], ',');
-        ASSERT_EQ(f.size(), 7u) << lines[i + 1];
-        EXPECT_EQ(parsed<float>(f[0]), p.F);
-        EXPECT_EQ(parsed<double>(f[1]), p.R);
-        EXPECT_EQ(parsed<double>(f[2]), p.X);
-        EXPECT_EQ(parsed<double>(f[3]), standingWaveRatio(p.R, p.X, double(d.Zin)));
-        EXPECT_EQ(parsed<double>(f[4]), standingWaveRatio(p.R, p.X, 50));
-        EXPECT_EQ(parsed<double>(f[5]), p.gain);
-        EXPECT_EQ(parsed<double>(f[6]), p.frontToBack());
+    const std::string csv = bandResultsCsv(d, sweepPoints()), s1p = bandResultsTouchstone(d, sweepPoints());
+    for (const std::string* text : {&csv, &s1p}) {
+        EXPECT_EQ(text->find("inf"), std::string::npos) << *text;
+        EXPECT_EQ(text->find("nan"), std::string::npos) << *text;
     }
-    EXPECT_EQ(lines[1].substr(0, 3), "14,");  // a frequency as typed, not as its binary value
-    EXPECT_EQ(lines[3].substr(0, 6), "20.55,");
+    const std::vector<std::string> rows = crlfLines(csv);
+    double previous = 0;
+    for (size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> f = split(rows[i], ',');
+        ASSERT_EQ(f.size(), 7u) << rows[i];
+        const double F = parsed<double>(f[0]);
+        EXPECT_GT(F, previous) << rows[i];
+        previous = F;
+        for (const std::string& field : f)
+            if (!field.empty()) parsed<double>(field);
+    }
+    const std::vector<BandPoint> points = sweepPoints();
+    const std::vector<std::string> lines = crlfLines(s1p);
+    ASSERT_EQ(lines.size(), 9u);
+    previous = 0;
+    for (size_t i = 6; i < lines.size(); ++i) {
+        const std::vector<std::string> f = split(lines[i], ' ');
+        ASSERT_EQ(f.size(), 3u) << lines[i];
+        const double F = parsed<double>(f[0]);
+        EXPECT_GT(F, previous) << lines[i];
+        previous = F;
+        const BandPoint& p = *std::find_if(points.begin(), points.end(), [&](const BandPoint& q) { return q.F == F; });
+        const std::complex<double> s11(parsed<double>(f[1]), parsed<double>(f[2]));
+        const std::complex<double> z = 50.0 * (1.0 + s11) / (1.0 - s11);
+        EXPECT_NEAR(z.real(), p.R, 1e-9 * std::abs(p.R)) << lines[i];
+        EXPECT_NEAR(z.imag(), p.X, 1e-6) << lines[i];
+    }
 }
 
 TEST(BandResultsCsv, UnknownZinLeavesItsSwrEmpty) {
@@ -99,41 +141,45 @@ TEST(BandResultsCsv, UnknownZinLeavesItsSwrEmpty) {
     const std::vector<std::string> lines = crlfLines(bandResultsCsv(d, sweepPoints()));
     ASSERT_EQ(lines.size(), 5u);
     EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (unknown),SWR against 50 ohms,Gain dBi,Front-to-back dB");
-    for (size_t i = 1; i < lines.size(); ++i) {
-        const std::vector<std::string> f = split(lines[i], ',');
-        ASSERT_EQ(f.size(), 7u) << lines[i];
-        EXPECT_EQ(f[3], "");
-        EXPECT_EQ(parsed<double>(f[4]), standingWaveRatio(ascendingPoints()[i - 1].R, ascendingPoints()[i - 1].X, 50));
-    }
+    EXPECT_EQ(lines[1], "14,66.06925010681152,1e-07,,1.3213850021362303,6.25,5.84");
 }
 
-TEST(BandResultsTouchstone, NamesTheDesignAndReadsBackToTheImpedances) {
-    const Design d = workedCalculated(73);
-    const std::vector<std::string> lines = crlfLines(bandResultsTouchstone(d, sweepPoints()));
-    ASSERT_EQ(lines.size(), 10u);
-    EXPECT_EQ(std::vector<std::string>(lines.begin(), lines.begin() + 6),
-              (std::vector<std::string>{
-                  "! TORVA 3.40 band analysis of a log-periodic dipole array, NEC-2 (nec2c) in free space",
-                  "! Design: Untitled Design",
-                  "! Band 14 to 30 MHz, 11 elements, TAU 0.9, SIGMA 0.16",
-                  "! Feeder Z 73 ohms, Zin 65.65073 ohms",
-                  "! S11 at the feed point, referred to 50 ohms",
-                  "# MHZ S RI R 50",
-              }));
-    const std::vector<BandPoint> expected = ascendingPoints();
-    for (size_t i = 0; i < expected.size(); ++i) {
-        const std::vector<std::string> f = split(lines[i + 6], ' ');
-        ASSERT_EQ(f.size(), 3u) << lines[i + 6];
-        EXPECT_EQ(parsed<float>(f[0]), expected[i].F);
-        const std::complex<double> s11(parsed<double>(f[1]), parsed<double>(f[2]));
-        const std::complex<double> z = 50.0 * (1.0 + s11) / (1.0 - s11);
-        EXPECT_NEAR(z.real(), expected[i].R, 1e-6 * std::abs(expected[i].R)) << lines[i + 6];
-        EXPECT_NEAR(z.imag(), expected[i].X, 1e-6 * std::abs(expected[i].X)) << lines[i + 6];
+// The comment lines name the design in plain decimals, each on its own line
+// whatever the title holds.
+TEST(BandResultsTouchstone, CommentLinesArePlainAndHoldNoControlCharacter) {
+    struct Case {
+        std::string title;
+        float SIGMA, Zin;
+        std::vector<std::string> comments;  // the second to fourth lines
+    };
+    const Case cases[] = {
+        {"bad\nname", 0.009675666f, 0,
+         {"! Design: bad name", "! Band 14 to 30 MHz, 11 elements, TAU 0.9, SIGMA 0.009675666",
+          "! Feeder Z 73 ohms, Zin unknown"}},
+        {" \tcr\rlf\nesc\x1b del\x7f nel\xc2\x85 \xc3\xa9t\xc3\xa9 \x01", 0.16f, 1.5e-7f,
+         {"! Design: cr lf esc  del  nel  \xc3\xa9t\xc3\xa9", "! Band 14 to 30 MHz, 11 elements, TAU 0.9, SIGMA 0.16",
+          "! Feeder Z 73 ohms, Zin 0.00000015 ohms"}},
+        {"\r\n", 1e-3f, 65.65073f,
+         {"! Band 14 to 30 MHz, 11 elements, TAU 0.9, SIGMA 0.001", "! Feeder Z 73 ohms, Zin 65.65073 ohms",
+          "! S11 at the feed point, referred to 50 ohms"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        Design d = workedCalculated(73);
+        d.TITLE = c.title;
+        d.SIGMA = c.SIGMA;
+        d.Zin = c.Zin;
+        const std::string text = bandResultsTouchstone(d, sweepPoints());
+        const std::vector<std::string> lines = crlfLines(text);
+        ASSERT_GE(lines.size(), 4u);
+        EXPECT_EQ(std::vector<std::string>(lines.begin() + 1, lines.begin() + 4), c.comments);
+        for (const std::string& line : lines) {
+            ASSERT_FALSE(line.empty());
+            EXPECT_TRUE(line[0] == '!' || line[0] == '#' || std::isdigit(static_cast<unsigned char>(line[0])))
+                << line;
+            for (const char ch : line) EXPECT_FALSE(static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) << line;
+        }
     }
-
-    Design unknown = d;
-    unknown.Zin = 0;
-    EXPECT_EQ(crlfLines(bandResultsTouchstone(unknown, sweepPoints()))[3], "! Feeder Z 73 ohms, Zin unknown");
 }
 
 ScreenRun save(const std::string& keys) {
@@ -152,8 +198,8 @@ TEST(SaveBandResults, WritesBothFilesAndNamesThem) {
     EXPECT_FALSE(run.exhausted);  // back to the band picture after one key
     EXPECT_EQ(rows(run, 28, 30), (std::vector<std::string>{
                                      " Results saved to RESULTS.CSV and RESULTS.S1P",
+                                     " Left out of the S1P file: 1 frequency with no finite S11 (Z = -50 ohms).",
                                      " Press any key to return to the band picture.",
-                                     "",
                                  }));
     EXPECT_EQ(readFile("RESULTS.CSV"), bandResultsCsv(d, sweepPoints()));
     EXPECT_EQ(readFile("RESULTS.S1P"), bandResultsTouchstone(d, sweepPoints()));
