@@ -21,8 +21,18 @@ std::complex<double> reflection50(const BandPoint& p) {
     return (z - kTouchstoneReference) / (z + kTouchstoneReference);
 }
 
-// The rows of the band picture the save dialogue uses.
-constexpr int kFirstDialogueRow = 28;
+// The rows of the band picture the save dialogue uses: those below the
+// plots, so that the curves stay in view whatever the name typed.
+constexpr int kFirstDialogueRow = 26;
+
+// A file name as the dialogue's messages show it: a long one keeps its
+// beginning and its end around "...", so that every message stays on the
+// dialogue's rows.
+std::string shownName(const std::string& name) {
+    constexpr size_t kLongest = 27, kHead = 12;
+    if (name.size() <= kLongest) return name;
+    return name.substr(0, kHead) + "..." + name.substr(name.size() - (kLongest - kHead - 3));
+}
 
 // The points in ascending frequency, as the files list them: each
 // frequency once (the first point found at it), so they rise strictly.
@@ -140,7 +150,7 @@ std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>&
 void saveBandResults(Screen& s, const Design& d, const std::vector<BandPoint>& points) {
     blankDialogueRows(s);
     s.print(" Save the results as <name>.CSV (spreadsheet) and <name>.S1P (Touchstone).");
-    const std::string base = s.askText(" Enter file name (with no extension):   ");
+    const std::string base = s.askTextBelow(" Enter file name (with no extension):   ");
     blankDialogueRows(s);
     if (base.empty()) {
         s.print(" No file name given: nothing saved.");
@@ -148,13 +158,13 @@ void saveBandResults(Screen& s, const Design& d, const std::vector<BandPoint>& p
         const std::string csv = base + ".CSV", touchstone = base + ".S1P";
         std::string reason;
         if (!writeFileAtomically(csv, bandResultsCsv(d, points), reason)) {
-            s.print(fileFailureLine(csv, reason));
+            s.print(fileFailureLine(shownName(csv), reason));
             s.print(" Nothing saved.");
         } else if (!writeFileAtomically(touchstone, bandResultsTouchstone(d, points), reason)) {
-            s.print(fileFailureLine(touchstone, reason));
-            s.print(" " + csv + " was written, " + touchstone + " was not.");
+            s.print(fileFailureLine(shownName(touchstone), reason));
+            s.print(" " + shownName(csv) + " was written, " + shownName(touchstone) + " was not.");
         } else {
-            s.print(" Results saved to " + csv + " and " + touchstone);
+            s.print(" Results saved to " + shownName(csv) + " and " + shownName(touchstone));
             const std::vector<BandPoint> listed = ascending(points);
             const auto left = std::count_if(listed.begin(), listed.end(), [](const BandPoint& p) { return !finiteS11(p); });
             if (left > 0)

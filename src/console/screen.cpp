@@ -187,8 +187,15 @@ bool Screen::waitForYesOrNo() {
 void Screen::input(std::string_view prompt, bool questionMark) {
     print(prompt, false);
     if (questionMark) print("? ", false);
-    buffer_ = editLine();
+    buffer_ = editLine(true);
     bufferPos_ = 0;
+}
+
+std::string Screen::askTextBelow(std::string_view prompt) {
+    print(prompt, false);
+    buffer_ = editLine(false);
+    bufferPos_ = 0;
+    return readText();
 }
 
 float Screen::readNumber() { return readNumberFrom(buffer_, bufferPos_); }
@@ -237,7 +244,7 @@ void Screen::showEditLine(int startRow, int startColumn, const std::string& text
     }
 }
 
-std::string Screen::editLine() {
+std::string Screen::editLine(bool mayScroll) {
     if (pendingScroll_) {
         pendingScroll_ = false;
         newRow();
@@ -245,8 +252,10 @@ std::string Screen::editLine() {
     int startRow = row_;
     const int startColumn = column_;
     // The answer always fits on the screen, with one cell left for the
-    // edit position after its last character.
-    const size_t maxLength = size_t(kRows * kColumns - startColumn);
+    // edit position after its last character; when the screen may not
+    // scroll, it fits on the rows from its start to the bottom.
+    const int rowsForAnswer = mayScroll ? kRows : kRows - startRow + 1;
+    const size_t maxLength = size_t(std::max(0, rowsForAnswer * kColumns - startColumn));
     std::string text;
     size_t pos = 0;
     size_t shown = 0;

@@ -51,6 +51,9 @@ public:
     // One dialogue step: prompted input followed by one reader.
     float askNumber(std::string_view prompt, bool questionMark = false);
     std::string askText(std::string_view prompt, bool questionMark = false);
+    // A text asked for below a picture that must stay: the answer takes no
+    // more than fits from the prompt to the bottom row, so nothing scrolls.
+    std::string askTextBelow(std::string_view prompt);
     // The pause at the end of a screen, "PRESS ENTER TO CONTINUE:" after
     // `lead` (some screens indent it by a blank).
     void continuePrompt(std::string_view lead = "");
@@ -82,7 +85,7 @@ private:
     void scrollUp();
     void drawCell(int row, int column, unsigned char c);
     void setPixel(int x, int y);
-    std::string editLine();
+    std::string editLine(bool mayScroll);
     void showEditLine(int startRow, int startColumn, const std::string& text,
                       size_t shownBefore, size_t cursor, bool showCursor);
     void touch() { ++fb_.version; }
