@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 
+#include "analysis/tune.h"
 #include "console/channel.h"
 #include "console/text.h"
 #include "version.h"
@@ -46,12 +47,17 @@ void blankDialogueRows(Screen& s) {
 std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points) {
     std::string text = "MHz,R ohms,X ohms,";
     text += "SWR against Zin (" + (zinKnown(d) ? formatShortest(d.Zin) + " ohms" : std::string("unknown")) + ")";
-    text += ",SWR against 50 ohms,Gain dBi,Front-to-back dB\r\n";
+    // The last column: on 50-ohm coax through the balun that suits the band
+    // best, as the band picture's second curve.
+    const Balun balun = bestBalun(points).balun;
+    const double coax = double(balunReference(balun));
+    text += ",SWR against 50 ohms,Gain dBi,Front-to-back dB,SWR on 50-ohm coax through a " + balunName(balun) +
+            " balun\r\n";
     for (const BandPoint& p : ascending(points)) {
         text += formatShortest(p.F) + ',' + formatShortest(p.R) + ',' + formatShortest(p.X) + ',';
         if (zinKnown(d)) text += formatShortest(standingWaveRatio(p.R, p.X, double(d.Zin)));
         text += ',' + formatShortest(standingWaveRatio(p.R, p.X, 50.0)) + ',' + formatShortest(p.gain) + ',' +
-                formatShortest(p.frontToBack()) + "\r\n";
+                formatShortest(p.frontToBack()) + ',' + formatShortest(standingWaveRatio(p.R, p.X, coax)) + "\r\n";
     }
     return text;
 }

@@ -74,13 +74,16 @@ TEST(BandResultsCsv, ReadsBackToTheExactValuesInFrequencyOrder) {
     const Design d = workedCalculated(73);
     const std::vector<std::string> lines = crlfLines(bandResultsCsv(d, sweepPoints()));
     ASSERT_EQ(lines.size(), 5u);
+    // The last column: on 50-ohm coax through the balun whose worst SWR is
+    // smallest here, 4:1 (16.2 at worst, against 20.3 through 2:1 and 40.5
+    // through 1:1).
     EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (65.65073 ohms),SWR against 50 ohms,Gain dBi,"
-                        "Front-to-back dB");
+                        "Front-to-back dB,SWR on 50-ohm coax through a 4:1 balun");
     const std::vector<BandPoint> expected = ascendingPoints();
     for (size_t i = 0; i < expected.size(); ++i) {
         const BandPoint& p = expected[i];
         const std::vector<std::string> f = split(lines[i + 1], ',');
-        ASSERT_EQ(f.size(), 7u) << lines[i + 1];
+        ASSERT_EQ(f.size(), 8u) << lines[i + 1];
         EXPECT_EQ(parsed<float>(f[0]), p.F);
         EXPECT_EQ(parsed<double>(f[1]), p.R);
         EXPECT_EQ(parsed<double>(f[2]), p.X);
@@ -88,6 +91,7 @@ TEST(BandResultsCsv, ReadsBackToTheExactValuesInFrequencyOrder) {
         EXPECT_EQ(parsed<double>(f[4]), standingWaveRatio(p.R, p.X, 50));
         EXPECT_EQ(parsed<double>(f[5]), p.gain);
         EXPECT_EQ(parsed<double>(f[6]), p.frontToBack());
+        EXPECT_EQ(parsed<double>(f[7]), standingWaveRatio(p.R, p.X, 200));
     }
     EXPECT_EQ(lines[1].substr(0, 3), "14,");  // a frequency as typed, not as its binary value
     EXPECT_EQ(lines[3].substr(0, 6), "20.55,");
@@ -98,10 +102,11 @@ TEST(BandResultsCsv, UnknownZinLeavesItsSwrEmpty) {
     d.Zin = 0;
     const std::vector<std::string> lines = crlfLines(bandResultsCsv(d, sweepPoints()));
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (unknown),SWR against 50 ohms,Gain dBi,Front-to-back dB");
+    EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (unknown),SWR against 50 ohms,Gain dBi,Front-to-back dB,"
+                        "SWR on 50-ohm coax through a 4:1 balun");
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = split(lines[i], ',');
-        ASSERT_EQ(f.size(), 7u) << lines[i];
+        ASSERT_EQ(f.size(), 8u) << lines[i];
         EXPECT_EQ(f[3], "");
         EXPECT_EQ(parsed<double>(f[4]), standingWaveRatio(ascendingPoints()[i - 1].R, ascendingPoints()[i - 1].X, 50));
     }
