@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/screen.h"
+#include "console/text.h"
 #include "model/design.h"
 
 namespace torva {
@@ -203,6 +204,15 @@ void anyKeyReturnsToBandPicture(Screen& screen);
 
 // A problem line cut to one row of the screen.
 std::string oneRow(std::string line);
+
+// A value in a sentence: one blank, then its pattern's text without the
+// pattern's padding ("worst SWR 2.22", "F/B -11.3", "SWR 142.32").
+std::string spaced(const Patterned& value);
+
+// A value in a row whose columns stay put: its pattern's text, with one
+// blank more when the value fills the pattern's width (a wide or negative
+// value would otherwise touch the label before it).
+std::string aligned(const Patterned& value);
 
 // A number as an axis or grid label: the default format without its
 // leading blank.

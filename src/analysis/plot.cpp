@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "analysis/analysis.h"
+#include "analysis/tune.h"
 #include "console/text.h"
 
 namespace torva {
@@ -145,19 +146,32 @@ double meanGain(const std::vector<BandPoint>& points) {
     return area / span;
 }
 
-// One row of what the engine found at the marker: frequency, impedance,
-// SWR against Zin (when known) and against 50 ohms, gain and front-to-back.
-std::string markerRow(const Design& d, const BandPoint& p, bool withZin) {
+// One row of what the engine found at the marker, each label before its
+// value: frequency, impedance, SWR against Zin (when known) and on 50-ohm
+// coax through the band's balun, gain (dBi) and front-to-back (dB).
+std::string markerRow(const Design& d, const BandPoint& p, bool withZin, Balun balun) {
     std::string frequency = cat(p.F, " MHz");
     frequency.resize(std::max<size_t>(frequency.size(), 11), ' ');
     const std::string swrZin =
-        withZin ? formatPattern("###.##", standingWaveRatio(p.R, p.X, double(d.Zin))) : std::string("     -");
-    return oneRow(cat(frequency, "  R", pat("####.#", p.R), " X", pat("####.#", p.X), " SWR", swrZin, " Zin",
-                      pat("###.##", standingWaveRatio(p.R, p.X, 50.0)), " 50 gain", pat("###.##", p.gain),
-                      " dBi F/B", pat("###.#", p.frontToBack()), " dB"));
+        withZin ? aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(d.Zin)))) : std::string("     -");
+    return oneRow(cat(frequency, " R", aligned(pat("####.#", p.R)), " X", aligned(pat("####.#", p.X)), " SWR/Zin",
+                      swrZin, " SWR/", balunName(balun),
+                      aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(balunReference(balun))))), " gain",
+                      aligned(pat("###.##", p.gain)), " F/B", aligned(pat("###.#", p.frontToBack()))));
 }
 
 }  // namespace
+
+std::string spaced(const Patterned& value) {
+    const std::string text = cat(value);
+    return " " + text.substr(std::min(text.find_first_not_of(' '), text.size()));
+}
+
+std::string aligned(const Patterned& value) {
+    std::string text = cat(value);
+    if (text.empty() || text.front() != ' ') text.insert(0, 1, ' ');
+    return text;
+}
 
 std::string axisLabel(double value) {
     std::string text = formatDefault(float(value));
@@ -187,16 +201,20 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     const FrequencyScale scale{d.F1, d.FH};
     const bool withZin = zinKnown(d);
     auto swrZin = [&](const BandPoint& p) { return standingWaveRatio(p.R, p.X, double(d.Zin)); };
-    auto swr50 = [](const BandPoint& p) { return standingWaveRatio(p.R, p.X, 50.0); };
+    // The second curve: on 50-ohm coax through the best of the baluns over
+    // the band (a 1:1 balun puts the array on the coax as it is).
+    const BalunFit balun = bestBalun(points);
+    const double coax = double(balunReference(balun.balun));
+    auto swrCoax = [coax](const BandPoint& p) { return standingWaveRatio(p.R, p.X, coax); };
     auto gain = [](const BandPoint& p) { return p.gain; };
     auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
 
     double swrTop = 1, gainLow = INFINITY, gainHigh = -INFINITY, fbLow = INFINITY, fbHigh = -INFINITY;
     double worst = 1, lowestFrontToBack = INFINITY;
     for (const BandPoint& p : points) {
-        const double reference = withZin ? swrZin(p) : swr50(p);
+        const double reference = withZin ? swrZin(p) : swrCoax(p);
         worst = std::max(worst, reference);
-        swrTop = std::max({swrTop, std::min(swr50(p), kSwrShown), std::min(reference, kSwrShown)});
+        swrTop = std::max({swrTop, std::min(swrCoax(p), kSwrShown), std::min(reference, kSwrShown)});
         gainLow = std::min(gainLow, p.gain);
         gainHigh = std::max(gainHigh, p.gain);
         lowestFrontToBack = std::min(lowestFrontToBack, p.frontToBack());
@@ -218,12 +236,13 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     const int markerX = marked ? scale.x(points[marker].F) : 0;
 
     const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
+    const std::string throughBalun = cat("50-ohm coax through a ", balunName(balun.balun), " balun (green)");
     drawFrame(s, swrPanel, scale,
-              withZin ? cat(" SWR against Zin =", pat("####", d.Zin), " ohms (yellow) and against 50 ohms (green)")
-                       : std::string(" SWR against 50 ohms (green); the design's Zin is unknown"));
+              withZin ? cat(" SWR against Zin =", spaced(pat("####", d.Zin)), " ohms (yellow); ", throughBalun)
+                      : cat(" SWR on ", throughBalun, "; the design's Zin is unknown"));
     if (marked) drawMarker(s, swrPanel, markerX);
     if (withZin) drawTrace(s, swrPanel, scale, points, swrZin, kYellow);
-    drawTrace(s, swrPanel, scale, points, swr50, kGreen);
+    drawTrace(s, swrPanel, scale, points, swrCoax, kGreen);
 
     const Panel gainPanel{10, valueAxis(gainLow, gainHigh, 1, false)};
     drawFrame(s, gainPanel, scale,
@@ -239,11 +258,16 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
     s.locate(26, 1);
-    s.print(cat(" Worst SWR", pat("###.##", worst), withZin ? " against Zin" : " against 50 ohms", ", mean gain",
-                pat("###.##", meanGain(points)), " dBi, lowest F/B", pat("###.#", lowestFrontToBack), " dB"), false);
+    // The worst SWR of each curve, named as the curve's label and the
+    // marker row name it.
+    const std::string onCoax = cat(" ", balunName(balun.balun), spaced(pat("###.##", balun.worstSwr)));
+    s.print(oneRow(cat(" Worst SWR:", withZin ? cat(" Zin", spaced(pat("###.##", worst)), ",", onCoax) : onCoax,
+                       "; mean gain", spaced(pat("###.##", meanGain(points))), " dBi, lowest F/B",
+                       spaced(pat("###.#", lowestFrontToBack)), " dB")),
+            false);
     if (marked) {
         s.locate(27, 1);
-        s.print(markerRow(d, points[marker], withZin), false);
+        s.print(markerRow(d, points[marker], withZin, balun.balun), false);
     }
     s.locate(29, 1);
     s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  Enter menu", false);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <complex>
 
+#include "analysis/tune.h"
 #include "console/channel.h"
 #include "console/text.h"
 #include "version.h"
@@ -114,12 +115,17 @@ void blankDialogueRows(Screen& s) {
 std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points) {
     std::string text = "MHz,R ohms,X ohms,";
     text += "SWR against Zin (" + (zinKnown(d) ? formatShortest(d.Zin) + " ohms" : std::string("unknown")) + ")";
-    text += ",SWR against 50 ohms,Gain dBi,Front-to-back dB\r\n";
+    // The last column: on 50-ohm coax through the balun that suits the band
+    // best, as the band picture's second curve.
+    const Balun balun = bestBalun(points).balun;
+    const double coax = double(balunReference(balun));
+    text += ",SWR against 50 ohms,Gain dBi,Front-to-back dB,SWR on 50-ohm coax through a " + balunName(balun) +
+            " balun\r\n";
     for (const BandPoint& p : ascending(points)) {
         text += formatShortest(p.F) + ',' + cell(p.R) + ',' + cell(p.X) + ',';
         if (zinKnown(d)) text += cell(standingWaveRatio(p.R, p.X, double(d.Zin)));
         text += ',' + cell(standingWaveRatio(p.R, p.X, 50.0)) + ',' + cell(hundredths(p.gain)) + ',' +
-                cell(hundredths(p.frontToBack())) + "\r\n";
+                cell(hundredths(p.frontToBack())) + ',' + cell(standingWaveRatio(p.R, p.X, coax)) + "\r\n";
     }
     return text;
 }

@@ -2,15 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
-#include <complex>
 
 #include "model/feeder.h"
 
 // The search for the feeder impedance that suits the array in the engine.
 // Each candidate is the array with another feeder, swept over the band with
-// the refined sweep; its measure is the worst SWR over the band against the
-// real reference impedance that makes that worst SWR smallest (a balun then
-// takes that reference to the user's line).
+// the refined sweep; its measure is the worst SWR over the band on 50-ohm
+// coax through the best of the program's baluns, beside its lowest gain and
+// lowest front-to-back.
 
 namespace torva {
 
@@ -22,65 +21,41 @@ constexpr int kCoarseSteps = 7;        // eight feeders, each about 1.43 times t
 constexpr int kFinerSteps = 3;         // halvings of that step around the best
 constexpr double kSwrTolerance = 1.05; // worst SWRs within 5 % count as equally good
 
-// |reflection|^2 of R + jX on a real reference r.
-double reflectionSquared(const BandPoint& p, double r) {
-    const double below = (p.R - r) * (p.R - r) + p.X * p.X;
-    const double above = (p.R + r) * (p.R + r) + p.X * p.X;
-    return below / above;
-}
-
-double worstReflectionSquared(const std::vector<BandPoint>& points, double r) {
-    double worst = 0;
-    for (const BandPoint& p : points) worst = std::max(worst, reflectionSquared(p, r));
-    return worst;
-}
-
-double swrOf(double reflection) { return reflection < 1.0 ? (1.0 + reflection) / (1.0 - reflection) : INFINITY; }
-
 }  // namespace
 
-ReferenceFit bestReference(const std::vector<BandPoint>& points) {
-    // Each point's reflection falls as the reference rises towards the
-    // point's |Z| and grows beyond it, so the worst of them has one lowest
-    // place, between the smallest and the largest |Z|: a golden-section
-    // search on the logarithm of the reference finds it.
-    double low = INFINITY, high = 0;
+BalunFit throughBalun(const std::vector<BandPoint>& points, Balun balun) {
+    BalunFit fit{balun, 1.0};
+    const double reference = double(balunReference(balun));
     for (const BandPoint& p : points) {
-        if (!(p.R > 0) || !std::isfinite(p.R) || !std::isfinite(p.X)) return {50.0, INFINITY};
-        const double size = std::abs(std::complex<double>(p.R, p.X));
-        low = std::min(low, size);
-        high = std::max(high, size);
+        const double swr = standingWaveRatio(p.R, p.X, reference);
+        fit.worstSwr = std::isnan(swr) ? INFINITY : std::max(fit.worstSwr, swr);
+        if (std::isinf(fit.worstSwr)) break;
     }
-    if (points.empty()) return {50.0, 1.0};
-    double a = std::log(low), b = std::log(high);
-    const double golden = (std::sqrt(5.0) - 1.0) / 2.0;
-    double c = b - golden * (b - a), e = a + golden * (b - a);
-    double fc = worstReflectionSquared(points, std::exp(c)), fe = worstReflectionSquared(points, std::exp(e));
-    for (int i = 0; i < 200 && b - a > 1e-12; ++i) {
-        if (fc <= fe) {
-            b = e;
-            e = c;
-            fe = fc;
-            c = b - golden * (b - a);
-            fc = worstReflectionSquared(points, std::exp(c));
-        } else {
-            a = c;
-            c = e;
-            fc = fe;
-            e = a + golden * (b - a);
-            fe = worstReflectionSquared(points, std::exp(e));
-        }
+    return fit;
+}
+
+BalunFit bestBalun(const std::vector<BandPoint>& points) {
+    BalunFit best = throughBalun(points, kBaluns[0]);
+    for (Balun b : kBaluns) {
+        const BalunFit fit = throughBalun(points, b);
+        if (fit.worstSwr < best.worstSwr) best = fit;
     }
-    const double reference = std::exp((a + b) / 2.0);
-    return {reference, swrOf(std::sqrt(worstReflectionSquared(points, reference)))};
+    return best;
+}
+
+std::string balunName(Balun balun) {
+    switch (balun) {
+    case Balun::OneToOne: return "1:1";
+    case Balun::TwoToOne: return "2:1";
+    case Balun::FourToOne: return "4:1";
+    case Balun::None: break;
+    }
+    return "no";
 }
 
 Design withFeeder(const Design& array, float zchar) {
-    Design formula = array;
-    fillDipoleImpedances(formula);
     Design d = array;
-    d.ZCHAR = zchar;
-    d.Zin = inputImpedance(zchar, formula);
+    changeFeeder(d, zchar);
     return d;
 }
 
@@ -88,7 +63,7 @@ FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPo
     FeederCandidate c;
     c.ZCHAR = zchar;
     c.Zin = withFeeder(array, zchar).Zin;
-    c.fit = bestReference(points);
+    c.balun = bestBalun(points);
     c.lowestGain = INFINITY;
     c.lowestFrontToBack = INFINITY;
     for (const BandPoint& p : points) {
@@ -107,22 +82,31 @@ std::vector<float> coarseFeeders() {
     return out;
 }
 
-size_t bestCandidate(const std::vector<FeederCandidate>& tried) {
+double acceptableSwr(const std::vector<FeederCandidate>& tried) {
     double lowest = INFINITY;
-    for (const FeederCandidate& c : tried) lowest = std::min(lowest, c.fit.worstSwr);
-    // Around the best match the worst SWR changes little from one feeder to
-    // the next (1.60 or 1.73 lose the same few hundredths of a dB), while
-    // the front-to-back keeps rising with the feeder impedance: of the
-    // feeders whose worst SWR is close to the lowest, the one with the best
-    // lowest front-to-back is taken.
-    const double close = lowest * kSwrTolerance;
+    for (const FeederCandidate& c : tried) lowest = std::min(lowest, c.balun.worstSwr);
+    return std::max(kAcceptableSwr, lowest * kSwrTolerance);
+}
+
+size_t bestCandidate(const std::vector<FeederCandidate>& tried) {
+    // A builder takes any feeder whose SWR on the coax stays acceptable over
+    // the whole band, and then wants the most gain where the array is
+    // weakest: a feeder that trades a dB of worst-case gain for a tenth of a
+    // dB of front-to-back, or for an SWR that is lower but already good
+    // enough, is not the better one.
+    const double acceptable = acceptableSwr(tried);
+    auto isAcceptable = [&](const FeederCandidate& c) { return c.balun.worstSwr <= acceptable; };
+    double highestGain = -INFINITY;
+    for (const FeederCandidate& c : tried)
+        if (isAcceptable(c)) highestGain = std::max(highestGain, c.lowestGain);
     size_t best = 0;
     bool found = false;
     for (size_t i = 0; i < tried.size(); ++i) {
         const FeederCandidate& c = tried[i];
-        if (!(c.fit.worstSwr <= close) && std::isfinite(lowest)) continue;
-        if (!found || c.lowestFrontToBack > tried[best].lowestFrontToBack ||
-            (c.lowestFrontToBack == tried[best].lowestFrontToBack && c.fit.worstSwr < tried[best].fit.worstSwr))
+        if (!isAcceptable(c) || !(c.lowestGain >= highestGain - kGainMargin)) continue;
+        const FeederCandidate& b = tried[best];
+        if (!found || c.lowestFrontToBack > b.lowestFrontToBack ||
+            (c.lowestFrontToBack == b.lowestFrontToBack && c.balun.worstSwr < b.balun.worstSwr))
             best = i;
         found = true;
     }

@@ -7,34 +7,43 @@
 #include "analysis/analysis.h"
 #include "console/screen.h"
 #include "model/design.h"
+#include "model/feeder.h"
 
 // Tuning the feeder in the engine: the array analysed over its band with
-// other feeder impedances, to find the one whose worst SWR over the band,
-// against the best real reference impedance, is smallest.
+// other feeder impedances, each measured as the builder will use it, on
+// 50-ohm coax through the best of the program's three baluns, and chosen
+// for what it gives over the whole band.
 
 namespace torva {
 
-// The real reference impedance that makes the worst SWR of the points
-// smallest, and that worst SWR. Infinite when a point has negative
-// resistance (no reference matches it); nothing to fit gives SWR 1.
-struct ReferenceFit {
-    double reference = 0;  // ohms
+// The worst SWR of the points on 50-ohm coax through a balun: the largest
+// SWR against the balun's reference. 1 when there are no points, infinite
+// when a point has negative resistance or is not a number.
+struct BalunFit {
+    Balun balun = Balun::OneToOne;
     double worstSwr = 1;
 };
-ReferenceFit bestReference(const std::vector<BandPoint>& points);
+BalunFit throughBalun(const std::vector<BandPoint>& points, Balun balun);
+
+// The one of the three baluns (1:1, 2:1, 4:1) whose worst SWR over the
+// points is smallest; of equals, the lower ratio.
+BalunFit bestBalun(const std::vector<BandPoint>& points);
+
+// The balun as the screens name it: "1:1", "2:1", "4:1"; "no" for none.
+std::string balunName(Balun balun);
 
 // One feeder impedance tried: the array with it, swept over the band.
 struct FeederCandidate {
     float ZCHAR = 0;             // ohms
     float Zin = 0;               // the input impedance the calculation's formula gives for it
     std::vector<BandPoint> points;
-    ReferenceFit fit;
+    BalunFit balun;                // the best of the three baluns for it
     double lowestGain = 0;         // dBi
     double lowestFrontToBack = 0;  // dB
 };
 
-// The array with another feeder: ZCHAR, and the Zin the calculation's
-// formula gives for it; nothing else changed.
+// The array with another feeder (model `changeFeeder`): ZCHAR, the Zin the
+// calculation's formula gives for it and the feedline's tube spacing.
 Design withFeeder(const Design& array, float zchar);
 
 // The figures of a swept candidate.
@@ -49,8 +58,17 @@ std::vector<float> coarseFeeders();
 // tried; none when those are whole ohms apart no more.
 std::vector<float> finerFeeders(const std::vector<FeederCandidate>& tried);
 
-// The index of the best candidate: of those whose worst SWR is within 5 %
-// of the smallest, the one with the highest lowest front-to-back.
+// The choice among the candidates, as a builder weighs them: a worst SWR
+// up to acceptableSwr on the coax is good enough; of those, the ones whose
+// lowest gain is within kGainMargin of the highest; of those, the highest
+// lowest front-to-back (then the smaller worst SWR). The index of the one
+// chosen.
+inline constexpr double kAcceptableSwr = 2;
+inline constexpr double kGainMargin = 0.5;  // dB
+
+// kAcceptableSwr, or when no candidate reaches it, 5 % above the smallest
+// worst SWR (every candidate when none has a finite one).
+double acceptableSwr(const std::vector<FeederCandidate>& tried);
 size_t bestCandidate(const std::vector<FeederCandidate>& tried);
 
 // Where the tuning stands, for its progress screen.
@@ -80,10 +98,17 @@ struct FeederTuning {
 // returning false stops it with the candidates finished so far.
 FeederTuning tuneFeeder(const Design& design, unsigned engines, const TuneWatch& watch);
 
+// The result screen's two rows on the balun: the one the calculation will
+// advise (its table rule on the formula's Zin; None below 30 ohms) with its
+// worst SWR in the engine, and the engine's best of the three when that is
+// another one and does better.
+std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, const BalunFit& best);
+
 // Key T of the band picture: the tuning with its progress screen, then the
-// result screen. Key K there keeps the chosen feeder (ZCHAR and the Zin the
-// calculation gives for it) and answers true once the user has read what
-// changed; any other key leaves the design as it was and answers false.
+// result screen, which also sets the balun the calculation will advise for
+// the chosen feeder against the engine's best. Key K there keeps the chosen
+// feeder (withFeeder) and answers true once the user has read what changed;
+// any other key leaves the design as it was and answers false.
 bool feederTuningScreen(Screen& screen, Design& design, const std::vector<BandPoint>& current);
 
 }  // namespace torva

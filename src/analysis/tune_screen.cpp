@@ -20,6 +20,10 @@ using Clock = std::chrono::steady_clock;
 constexpr int kYellow = 14;
 constexpr int kGreen = 10;
 
+// A worst SWR in a sentence; "none" when no balun matches (a point of
+// negative resistance).
+std::string swrText(double swr) { return std::isfinite(swr) ? spaced(pat("###.##", swr)) : std::string(" none"); }
+
 // The progress screen: the feeder being tried, the best so far, a bar over
 // the frequencies the whole tuning is expected to analyse, and the time
 // left.
@@ -40,10 +44,14 @@ public:
                      " feeders at once"));
         write(5, cat(" Trying feeder", pat("####", t.feeder), " ohms  (", float(t.candidatesDone), " of",
                      float(t.candidatesKnown), " feeders finished)"));
-        write(6, t.best ? cat(" Best so far:", pat("####", t.best->ZCHAR), " ohms, worst SWR",
-                              pat("##.##", t.best->fit.worstSwr), " on", pat("####", t.best->fit.reference),
-                              " ohms, lowest F/B", pat("###.#", t.best->lowestFrontToBack), " dB")
-                        : std::string(" Best so far: none finished yet"));
+        if (t.best) {
+            write(6, cat(" Best so far:", spaced(pat("####", t.best->ZCHAR)), " ohms with a ",
+                         balunName(t.best->balun.balun), " balun, worst SWR", swrText(t.best->balun.worstSwr)));
+            write(7, cat("   lowest gain", spaced(pat("###.##", t.best->lowestGain)), " dBi, lowest F/B",
+                         spaced(pat("###.#", t.best->lowestFrontToBack)), " dB"));
+        } else {
+            write(6, " Best so far: none finished yet");
+        }
         // The frequencies still to come: the rest of this step, then two
         // feeders a finer step, each taking as many as those finished took.
         const size_t done = t.runsBefore + t.sweep.done;
@@ -79,35 +87,38 @@ private:
     int filled_ = kLeft - 1;
 };
 
-// One line of the table of candidates.
+// One line of the table of candidates, below kTableHeading.
+constexpr const char* kTableHeading = "       Feeder ohms  Balun  Worst SWR  Lowest gain dBi  Lowest F/B dB";
 std::string candidateRow(const std::string& lead, const FeederCandidate& c, const std::string& note) {
-    return cat(lead, pat("#####", c.ZCHAR), "   ", pat("#####", c.fit.reference), "    ",
-               std::isfinite(c.fit.worstSwr) ? cat(pat("###.##", c.fit.worstSwr)) : std::string("   none"), "     ",
-               pat("###.##", c.lowestGain), "      ", pat("###.#", c.lowestFrontToBack), note);
+    return cat(lead, "    ", pat("#####", c.ZCHAR), "       ", balunName(c.balun.balun), "    ",
+               std::isfinite(c.balun.worstSwr) ? cat(pat("###.##", c.balun.worstSwr)) : std::string("  none"),
+               "         ", pat("###.##", c.lowestGain), "         ", pat("###.#", c.lowestFrontToBack), note);
 }
 
-// The balun of the program's advice that takes the reference to the line.
-std::string balunLine(double reference) {
-    const std::string from = cat(" from", pat("####", reference), " ohms to the line.");
-    switch (balunFor(float(reference))) {
-    case Balun::OneToOne: return " Balun: a 50 ohm 1:1 balun" + from;
-    case Balun::TwoToOne: return " Balun: a 2:1 balun" + from;
-    case Balun::FourToOne: return " Balun: a 4:1 balun" + from;
-    case Balun::None: break;
-    }
-    return " Balun: none of the program's advice matches so low a reference.";
+// The rows that show the candidates: the design's own feeder first, then
+// as many of the others as there is room for, the chosen one among them.
+std::vector<size_t> shownCandidates(size_t count, size_t chosen, size_t room) {
+    const size_t first = count <= room ? 0 : std::min(chosen - std::min(chosen, room / 2), count - room);
+    std::vector<size_t> shown;
+    for (size_t i = first; i < count && shown.size() < room; ++i) shown.push_back(i);
+    return shown;
+}
+
+// The choice's rule in one row.
+std::string ruleLine(const std::vector<FeederCandidate>& tried) {
+    return cat(" Rule: worst SWR up to", spaced(pat("###.##", acceptableSwr(tried))), "; lowest gain within",
+               spaced(pat("#.#", kGainMargin)), " dB of the best; best F/B");
 }
 
 // The feedline for the chosen feeder with the design's own tubes, when the
 // feedline utility has been given their size.
 std::string tubeLine(const Design& d, float zchar) {
     if (!(d.FLDIA > 0)) return " Feedline: no tube size entered yet (the feedline utility asks for it).";
-    const bool square = d.FLSQR == "Y";
-    const float spacing = tubeSpacing(zchar, square ? kSquareTubeFactor * d.FLDIA : d.FLDIA);
+    const float spacing = withFeeder(d, zchar).FLSPC;
     if (metricDisplay(d))
-        return cat(" Feedline: tubes of", pat("##.#", inchesToMillimetres(d.FLDIA)), " mm at",
-                   pat("###.#", inchesToMillimetres(spacing)), " mm centre to centre");
-    return cat(" Feedline: tubes of", pat("#.###", d.FLDIA), " inch at", pat("#.###", spacing),
+        return cat(" Feedline: tubes of", spaced(pat("##.#", inchesToMillimetres(d.FLDIA))), " mm at",
+                   spaced(pat("###.#", inchesToMillimetres(spacing))), " mm centre to centre");
+    return cat(" Feedline: tubes of", spaced(pat("#.###", d.FLDIA)), " inch at", spaced(pat("#.###", spacing)),
                " inches centre to centre");
 }
 
@@ -118,6 +129,16 @@ void anyKeyReturns(Screen& s) {
 }
 
 }  // namespace
+
+std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, const BalunFit& best) {
+    const std::string lead = advised == Balun::None
+                                 ? cat(" The calculation's table advice: no balun (Zin below 30 ohms), worst SWR")
+                                 : cat(" The calculation's table advice: ", balunName(advised), ", worst SWR");
+    if (best.balun != advised && best.worstSwr < advice.worstSwr)
+        return {cat(lead, swrText(advice.worstSwr), ";"),
+                cat(" in the engine a ", balunName(best.balun), " balun does better:", swrText(best.worstSwr))};
+    return {cat(lead, swrText(advice.worstSwr), ";"), " in the engine no other balun does better."};
+}
 
 bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current) {
     if (std::string refusal = modelRefusal(d); !refusal.empty()) {
@@ -154,32 +175,37 @@ bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& curr
     s.print(cat(" Feeder tuning in nec2c:", float(tuning.candidates.size()), " feeders,",
                 float(tuning.engineRuns), " frequencies analysed",
                 tuning.end == AnalysisEnd::Stopped ? " (stopped)" : ""), false);
-    const std::vector<SwrCurve> curves = {{&now.points, now.fit.reference, kYellow},
-                                          {&chosen.points, chosen.fit.reference, kGreen}};
+    const std::vector<SwrCurve> curves = {
+        {&now.points, double(balunReference(now.balun.balun)), kYellow},
+        {&chosen.points, double(balunReference(chosen.balun.balun)), kGreen}};
     drawSwrPanel(s, d, 2,
-                 cat(" SWR now,", pat("####", now.ZCHAR), " on", pat("####", now.fit.reference),
-                     " ohms (yellow); chosen,", pat("####", chosen.ZCHAR), " on", pat("####", chosen.fit.reference),
-                     " ohms (green)"),
+                 cat(" SWR on 50-ohm coax: now,", spaced(pat("####", now.ZCHAR)), " ohms, ",
+                     balunName(now.balun.balun), " (yellow); chosen,", spaced(pat("####", chosen.ZCHAR)),
+                     " ohms, ", balunName(chosen.balun.balun), " (green)"),
                  curves);
 
-    s.locate(10, 1);
-    s.print("       Feeder Z  Reference  Worst SWR  Lowest gain  Lowest F/B", false);
-    s.locate(11, 1);
-    s.print("         ohms      ohms                   dBi          dB", false);
-    int row = 12;
+    s.locate(9, 1);
+    s.print(kTableHeading, false);
+    int row = 10;
     s.locate(row++, 1);
-    s.print(candidateRow(" now ", now, "   the design's feeder"), false);
-    for (size_t i = 0; i < tuning.candidates.size() && row <= 26; ++i) {
+    s.print(candidateRow(" now ", now, ""), false);
+    for (size_t i : shownCandidates(tuning.candidates.size(), tuning.chosen, 14)) {
         s.locate(row++, 1);
-        s.print(candidateRow("     ", tuning.candidates[i], i == tuning.chosen ? "   <- chosen" : ""), false);
+        s.print(candidateRow("     ", tuning.candidates[i], i == tuning.chosen ? "  <- chosen" : ""), false);
     }
 
-    s.locate(27, 1);
-    s.print(cat(" Chosen: feeder", pat("####", chosen.ZCHAR), " ohms (Zin by the formula", pat("####", chosen.Zin),
-                " ohms), best reference", pat("####", chosen.fit.reference), " ohms"),
+    s.locate(25, 1);
+    s.print(ruleLine(tuning.candidates), false);
+    s.locate(26, 1);
+    s.print(cat(" Chosen: feeder", spaced(pat("####", chosen.ZCHAR)), " ohms, Zin by the formula",
+                spaced(pat("####", chosen.Zin)), " ohms, ", balunName(chosen.balun.balun), " balun"),
             false);
-    s.locate(28, 1);
-    s.print(balunLine(chosen.fit.reference), false);
+    row = 27;
+    const Balun advised = balunFor(chosen.Zin);
+    for (const std::string& line : balunAdviceRows(advised, throughBalun(chosen.points, advised), chosen.balun)) {
+        s.locate(row++, 1);
+        s.print(line, false);
+    }
     s.locate(29, 1);
     s.print(tubeLine(d, chosen.ZCHAR), false);
     s.locate(30, 1);
@@ -187,13 +213,23 @@ bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& curr
     const Key key = s.waitKey();
     if (key != "K" && key != "k") return false;
 
-    const float oldZchar = d.ZCHAR, oldZin = d.Zin;
-    d.ZCHAR = chosen.ZCHAR;
-    d.Zin = chosen.Zin;
+    const Design before = d;
+    d = withFeeder(d, chosen.ZCHAR);
     s.clear();
     s.print(" ");
-    s.print(cat(" Feeder impedance ZCHAR", pat("####", oldZchar), " ->", pat("####", d.ZCHAR),
-                " ohms, input impedance Zin", pat("####", oldZin), " ->", pat("####", d.Zin), " ohms."));
+    s.print(cat(" Feeder impedance ZCHAR", spaced(pat("####", before.ZCHAR)), " ->", spaced(pat("####", d.ZCHAR)),
+                " ohms, input impedance Zin", spaced(pat("####", before.Zin)), " ->", spaced(pat("####", d.Zin)),
+                " ohms."));
+    if (d.FLDIA > 0) {
+        if (metricDisplay(d))
+            s.print(cat(" Feedline spacing", spaced(pat("###.#", inchesToMillimetres(before.FLSPC))), " ->",
+                        spaced(pat("###.#", inchesToMillimetres(d.FLSPC))), " mm for the same tubes."));
+        else
+            s.print(cat(" Feedline spacing", spaced(pat("#.###", before.FLSPC)), " ->", spaced(pat("#.###", d.FLSPC)),
+                        " inches for the same tubes."));
+    }
+    s.print(advised == Balun::None ? std::string(" The calculation advises no balun for it.")
+                                   : cat(" The calculation advises a ", balunName(advised), " balun for it."));
     s.print(" Nothing else of the design has changed; it stays calculated.");
     s.print(" ");
     s.continuePrompt(" ");

@@ -39,6 +39,16 @@ Balun balunFor(float zin) {
     return Balun::None;
 }
 
+float balunReference(Balun balun) {
+    switch (balun) {
+    case Balun::TwoToOne: return 100.0f;
+    case Balun::FourToOne: return 200.0f;
+    case Balun::OneToOne:
+    case Balun::None: break;
+    }
+    return 50.0f;
+}
+
 bool anomalousResonanceLikely(float ZCHAR, float TAU) { return ZCHAR < 120.0f && TAU < 0.92f; }
 
 float tubeSpacing(float zchar, float diameter) {
@@ -57,6 +67,15 @@ FeedlineSize feedlineSize(float zchar, float typedDiameter, bool square) {
     f.FLSPC = tubeSpacing(zchar, f.FLDIA);
     if (square) f.FLDIA = float(double(f.FLDIA) / double(kSquareTubeFactor));
     return f;
+}
+
+void changeFeeder(Design& d, float zchar) {
+    Design formula = d;
+    fillDipoleImpedances(formula);
+    d.ZCHAR = zchar;
+    d.Zin = inputImpedance(zchar, formula);
+    // The tubes stay the ones typed; only their spacing follows the feeder.
+    if (d.FLDIA > 0) d.FLSPC = feedlineSize(zchar, d.FLDIA, d.FLSQR == "Y").FLSPC;
 }
 
 }  // namespace torva

@@ -33,6 +33,14 @@ FeederChoice searchFeeder(float wanted, const Design& design);
 enum class Balun { None, OneToOne, TwoToOne, FourToOne };
 Balun balunFor(float Zin);
 
+// The baluns the program advises, from the lowest ratio up.
+inline constexpr Balun kBaluns[] = {Balun::OneToOne, Balun::TwoToOne, Balun::FourToOne};
+
+// The impedance a balun presents to the array when its other side is on
+// 50-ohm coax: 50, 100 and 200 ohms for 1:1, 2:1 and 4:1; with no balun the
+// coax itself, 50 ohms.
+float balunReference(Balun balun);
+
 // A low feeder impedance together with a low TAU lets a narrow resonance
 // appear inside the band.
 bool anomalousResonanceLikely(float ZCHAR, float TAU);
@@ -55,5 +63,12 @@ struct FeedlineSize {
 // side is taken 1.18 times as wide for the spacing and then back, so FLDIA
 // comes out as the side rounded through both steps.
 FeedlineSize feedlineSize(float zchar, float typedDiameter, bool square);
+
+// Another feeder for a calculated array, with everything that follows from
+// it: ZCHAR, the input impedance the formula gives for it (the dipole
+// impedances taken from the element table, the record's own left as they
+// are) and, once the feedline utility has sized the tubes, their spacing
+// for the new impedance with the same tubes.
+void changeFeeder(Design& design, float zchar);
 
 }  // namespace torva

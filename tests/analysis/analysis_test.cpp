@@ -169,15 +169,30 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     ASSERT_EQ(rows.size(), 30u);
     EXPECT_EQ(rows[0], " NEC-2 analysis in free space (nec2c), " + std::to_string(points.size()) +
                            " frequencies from 14 to 30 MHz");
-    EXPECT_EQ(rows[1], " SWR against Zin =  66 ohms (yellow) and against 50 ohms (green)");
+    // The second SWR curve: on 50-ohm coax through the balun (1:1, 2:1 or
+    // 4:1: 50, 100 or 200 ohms) whose worst SWR over the band is smallest.
+    std::string balun;
+    double balunReference = 0, balunWorst = INFINITY;
+    for (const auto& [name, reference] : {std::pair{"1:1", 50.0}, std::pair{"2:1", 100.0}, std::pair{"4:1", 200.0}}) {
+        double w = 1;
+        for (const BandPoint& p : points) w = std::max(w, standingWaveRatio(p.R, p.X, reference));
+        if (w < balunWorst) {
+            balun = name;
+            balunReference = reference;
+            balunWorst = w;
+        }
+    }
+    EXPECT_EQ(rows[1], " SWR against Zin = 66 ohms (yellow); 50-ohm coax through a " + balun + " balun (green)");
     EXPECT_EQ(rows[9], " Forward gain, dBi (yellow); dashed: table estimate 8 dBi");
     EXPECT_EQ(rows[17], " Front-to-back ratio, dB (yellow)");
     EXPECT_EQ(rows[7], "          14      16      18      20      22      24      26      28     30 MHz");
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(
-        rows[25], m,
-        std::regex(R"( Worst SWR +(\d+\.\d\d) against Zin, mean gain +(\d+\.\d\d) dBi, lowest F/B +(-?\d+\.\d) dB)")))
+    ASSERT_TRUE(std::regex_match(rows[25], m,
+                                 std::regex(R"( Worst SWR: Zin (\d+\.\d\d), (\d:\d) (\d+\.\d\d); mean gain (\d+\.\d\d) dBi, )"
+                                            R"(lowest F/B (-?\d+\.\d) dB)")))
         << rows[25];
+    EXPECT_EQ(m[2], balun);
+    EXPECT_NEAR(number(m[3]), balunWorst, 0.005);
     double worst = 0, lowestFrontToBack = INFINITY;
     for (const BandPoint& p : points) {
         worst = std::max(worst, standingWaveRatio(p.R, p.X, d.Zin));
@@ -194,25 +209,25 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     ASSERT_EQ(even.end, AnalysisEnd::Done) << even.problem;
     double evenGain = 0;
     for (const BandPoint& p : even.points) evenGain += p.gain / double(even.points.size());
-    EXPECT_NEAR(number(m[2]), evenGain, 0.05);
-    EXPECT_NEAR(number(m[3]), lowestFrontToBack, 0.05);
+    EXPECT_NEAR(number(m[4]), evenGain, 0.05);
+    EXPECT_NEAR(number(m[5]), lowestFrontToBack, 0.05);
 
     const BandPoint& third = points[2];
     ASSERT_TRUE(std::regex_match(rows[26], m,
-                                 std::regex(R"( (\d+\.?\d*) MHz +R +(-?\d+\.\d) X +(-?\d+\.\d) SWR +(\d+\.\d\d) Zin +)"
-                                            R"((\d+\.\d\d) 50 gain +(-?\d+\.\d\d) dBi F/B +(-?\d+\.\d) dB)")))
+                                 std::regex(R"( (\d+\.?\d*) MHz +R +(-?\d+\.\d) X +(-?\d+\.\d) SWR/Zin +(\d+\.\d\d) SWR/)" +
+                                            balun + R"( +(\d+\.\d\d) gain +(-?\d+\.\d\d) F/B +(-?\d+\.\d))")))
         << rows[26];
     EXPECT_NEAR(number(m[1]), third.F, 1e-4);
     EXPECT_NEAR(number(m[2]), third.R, 0.05);
     EXPECT_NEAR(number(m[3]), third.X, 0.05);
     EXPECT_NEAR(number(m[4]), standingWaveRatio(third.R, third.X, d.Zin), 0.005);
-    EXPECT_NEAR(number(m[5]), standingWaveRatio(third.R, third.X, 50), 0.005);
+    EXPECT_NEAR(number(m[5]), standingWaveRatio(third.R, third.X, balunReference), 0.005);
     EXPECT_NEAR(number(m[6]), third.gain, 0.005);
     EXPECT_NEAR(number(m[7]), third.frontToBack(), 0.05);
     EXPECT_EQ(rows[28], " Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  Enter menu");
 
     // Each trace runs across the whole band in its panel: SWR against Zin
-    // (yellow) and against 50 ohms (green), gain (yellow) over the dashed
+    // (yellow) and on the coax through the balun (green), gain (yellow) over the dashed
     // table estimate (white), front-to-back (yellow).
     const Ppm ppm = readPpm("analysis.ppm");
     ASSERT_EQ(ppm.width, 640);
@@ -254,6 +269,69 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
         if (white_px > plotWidth * 4 / 10 && white_px < plotWidth * 7 / 10 && longest <= 6) ++dashedRows;
     }
     EXPECT_EQ(dashedRows, 1);
+}
+
+// Every value on the band picture's rows has a blank before it, whatever
+// its sign or width; in a sentence one blank, in the marker row the
+// pattern's width kept so the row stays put as the marker moves.
+TEST(AnalysisScreen, ValuesStandApartFromTheirLabels) {
+    struct Case {
+        Patterned value;
+        const char* spacedText;
+        const char* alignedText;
+    } cases[] = {
+        {pat("###.##", 1.76), " 1.76", "  1.76"},
+        {pat("###.##", 142.32), " 142.32", " 142.32"},
+        {pat("###.#", -11.3), " -11.3", " -11.3"},
+        {pat("###.#", 9.4), " 9.4", "  9.4"},
+        {pat("###.##", -19.93), " -19.93", " -19.93"},
+        {pat("#.###", 1.0f), " 1.000", " 1.000"},
+        {pat("####", 181.0f), " 181", " 181"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(spaced(c.value), c.spacedText) << c.spacedText;
+        EXPECT_EQ(aligned(c.value), c.alignedText) << c.alignedText;
+    }
+}
+
+// The band picture's text rows for a band whose figures are wide and
+// negative: the second SWR curve on the coax through the balun that suits
+// the band (here 1:1: 108.79 at worst, against 217.44 through 2:1 and 434.81
+// through 4:1), each label before its value, every row within the screen.
+TEST(AnalysisScreen, BandPictureRowsNameTheBalunAndKeepValuesApart) {
+    BandPoint low, high;
+    low.F = 14;
+    low.R = 0.46;
+    low.X = -1.5;
+    low.gain = -19.93;
+    low.back = -8.63;
+    high.F = 30;
+    high.R = 210;
+    high.X = 5;
+    high.gain = 7.51;
+    high.back = -12.5;
+    struct Case {
+        float Zin;
+        Rows rows;  // rows 2, 26 and 27
+    } cases[] = {
+        {65.650726f,
+         {" SWR against Zin = 66 ohms (yellow); 50-ohm coax through a 1:1 balun (green)",
+          " Worst SWR: Zin 142.79, 1:1 108.79; mean gain -6.21 dBi, lowest F/B -11.3 dB",
+          " 14 MHz     R   0.5 X  -1.5 SWR/Zin 142.79 SWR/1:1 108.79 gain -19.93 F/B -11.3"}},
+        {0,
+         {" SWR on 50-ohm coax through a 1:1 balun (green); the design's Zin is unknown",
+          " Worst SWR: 1:1 108.79; mean gain -6.21 dBi, lowest F/B -11.3 dB",
+          " 14 MHz     R   0.5 X  -1.5 SWR/Zin     - SWR/1:1 108.79 gain -19.93 F/B -11.3"}},
+    };
+    for (const Case& c : cases) {
+        Design d = workedCalculated(73);
+        d.Zin = c.Zin;
+        ScriptBackend backend("");
+        Screen screen(backend);
+        drawBandAnalysis(screen, d, {low, high}, 0);
+        EXPECT_EQ((Rows{screen.rowText(2), screen.rowText(26), screen.rowText(27)}), c.rows);
+        for (int row = 1; row <= kRows; ++row) EXPECT_LE(screen.rowText(row).size(), 80u) << row;
+    }
 }
 
 // The band picture's keys through the headless runner: P shows the pattern

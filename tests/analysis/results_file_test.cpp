@@ -76,11 +76,13 @@ std::vector<BandPoint> sweepPoints() {
 
 // The files of those points, whole.
 const std::string kSweepCsv =
-    "MHz,R ohms,X ohms,SWR against Zin (65.65073 ohms),SWR against 50 ohms,Gain dBi,Front-to-back dB\r\n"
-    "14,66.06925010681152,1e-07,1.0063750062173358,1.3213850021362303,6.25,5.84\r\n"
-    "16.15,66.66666666666667,-45.678901234,1.969142001052306,2.268477675459774,5.5,3\r\n"
-    "20.55,12.345678901234567,-0.03333333333333333,5.317710300793887,4.050001953314103,5.01,22.95\r\n"
-    "30,-50,0,,,5.1,3\r\n";
+    "MHz,R ohms,X ohms,SWR against Zin (65.65073 ohms),SWR against 50 ohms,Gain dBi,Front-to-back dB,"
+    "SWR on 50-ohm coax through a 1:1 balun\r\n"
+    "14,66.06925010681152,1e-07,1.0063750062173358,1.3213850021362303,6.25,5.84,1.3213850021362303\r\n"
+    "16.15,66.66666666666667,-45.678901234,1.969142001052306,2.268477675459774,5.5,3,2.268477675459774\r\n"
+    "20.55,12.345678901234567,-0.03333333333333333,5.317710300793887,4.050001953314103,5.01,22.95,"
+    "4.050001953314103\r\n"
+    "30,-50,0,,,5.1,3,\r\n";
 const std::string kSweepTouchstone =
     "! TORVA 3.40 band analysis of a log-periodic dipole array, NEC-2 (nec2c) in free space\r\n"
     "! Design: Untitled Design\r\n"
@@ -111,7 +113,7 @@ TEST(BandResultsFiles, NumbersReadBackAndFrequenciesRiseStrictly) {
     double previous = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> f = split(rows[i], ',');
-        ASSERT_EQ(f.size(), 7u) << rows[i];
+        ASSERT_EQ(f.size(), 8u) << rows[i];
         const double F = parsed<double>(f[0]);
         EXPECT_GT(F, previous) << rows[i];
         previous = F;
@@ -141,8 +143,27 @@ TEST(BandResultsCsv, UnknownZinLeavesItsSwrEmpty) {
     d.Zin = 0;
     const std::vector<std::string> lines = crlfLines(bandResultsCsv(d, sweepPoints()));
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (unknown),SWR against 50 ohms,Gain dBi,Front-to-back dB");
-    EXPECT_EQ(lines[1], "14,66.06925010681152,1e-07,,1.3213850021362303,6.25,5.84");
+    EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (unknown),SWR against 50 ohms,Gain dBi,Front-to-back dB,"
+                        "SWR on 50-ohm coax through a 1:1 balun");
+    EXPECT_EQ(lines[1], "14,66.06925010681152,1e-07,,1.3213850021362303,6.25,5.84,1.3213850021362303");
+}
+
+// The last column is on 50-ohm coax through the balun that suits the band
+// best: for these points a 4:1 balun (worst SWR 1.370 against 200 ohms,
+// 2.618 against 100, 5.208 against 50), so the SWR against 200 ohms.
+TEST(BandResultsCsv, LastColumnThroughTheBandsBestBalun) {
+    const Design d = workedCalculated(73);
+    const std::vector<BandPoint> points = {{14, 180, 0, 6, 0}, {20, 250, 50, 6, 0}};
+    const std::vector<std::string> lines = crlfLines(bandResultsCsv(d, points));
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (65.65073 ohms),SWR against 50 ohms,Gain dBi,"
+                        "Front-to-back dB,SWR on 50-ohm coax through a 4:1 balun");
+    const double expected[] = {1.1111111111, 1.3701562119};  // worked by hand against 200 ohms
+    for (size_t i = 1; i < lines.size(); ++i) {
+        const std::vector<std::string> f = split(lines[i], ',');
+        ASSERT_EQ(f.size(), 8u) << lines[i];
+        EXPECT_NEAR(parsed<double>(f[7]), expected[i - 1], 1e-9) << lines[i];
+    }
 }
 
 // The comment lines name the design in plain decimals, each on its own line

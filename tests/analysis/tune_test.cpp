@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "analysis/tune.h"
+#include "calc/feeder.h"
 #include "console/text.h"
 #include "report/screens.h"
 #include "support/designs.h"
@@ -31,31 +32,74 @@ BandPoint at(float F, double R, double X) {
     return p;
 }
 
-TEST(FeederTuning, BestReferenceBalancesTheWorstPoints) {
+// On 50-ohm coax a 1:1 balun shows the array 50 ohms, a 2:1 100 ohms and a
+// 4:1 200 ohms; the best balun is the one whose worst SWR is smallest.
+TEST(FeederTuning, BestOfTheThreeBalunsOnFiftyOhmCoax) {
     struct Case {
         std::vector<BandPoint> points;
-        double reference, worst;
+        Balun best;
+        double worst;
+        double through[3];  // worst SWR through 1:1, 2:1, 4:1
     } cases[] = {
-        {{at(14, 75, 0)}, 75, 1.0},
-        // 25 and 100 ohms: 50 ohms gives SWR 2 on both, anything else more on one.
-        {{at(14, 25, 0), at(20, 100, 0), at(30, 60, 0)}, 50, 2.0},
-        // A reactive point: |Z| = 50, SWR against 50 is 2.618 (X = R tan 45...).
-        {{at(14, 50, 0), at(20, 50, 0)}, 50, 1.0},
+        {{at(14, 50, 0)}, Balun::OneToOne, 1.0, {1.0, 2.0, 4.0}},
+        // 100 and 150 ohms: SWR 1.5 at most through 2:1, 2 through 4:1.
+        {{at(14, 100, 0), at(30, 150, 0)}, Balun::TwoToOne, 1.5, {3.0, 1.5, 2.0}},
+        {{at(14, 200, 0), at(20, 400, 0), at(30, 150, 0)}, Balun::FourToOne, 2.0, {8.0, 4.0, 2.0}},
+        // A reactive point: 150 + j50 ohms is SWR 1.5 on 200 ohms.
+        {{at(14, 150, 50)}, Balun::FourToOne, 1.5, {3.3699240762, 1.7675918792, 1.5}},
+        // Nothing to measure: SWR 1 through any balun, the lowest ratio taken.
+        {{}, Balun::OneToOne, 1.0, {1.0, 1.0, 1.0}},
+        // Negative resistance: no balun matches it.
+        {{at(14, 50, 0), at(15, -3, 10)}, Balun::OneToOne, INFINITY, {INFINITY, INFINITY, INFINITY}},
     };
     for (const Case& c : cases) {
-        const ReferenceFit fit = bestReference(c.points);
-        EXPECT_NEAR(fit.reference, c.reference, 1e-6 * c.reference);
-        EXPECT_NEAR(fit.worstSwr, c.worst, 1e-9);
+        SCOPED_TRACE(c.points.size() ? c.points.back().R : 0);
+        const BalunFit best = bestBalun(c.points);
+        EXPECT_EQ(best.balun, c.best);
+        if (std::isinf(c.worst)) {
+            EXPECT_TRUE(std::isinf(best.worstSwr));
+        } else {
+            EXPECT_NEAR(best.worstSwr, c.worst, 1e-9);
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            const BalunFit fit = throughBalun(c.points, kBaluns[i]);
+            EXPECT_EQ(fit.balun, kBaluns[i]);
+            if (std::isinf(c.through[i])) {
+                EXPECT_TRUE(std::isinf(fit.worstSwr)) << i;
+            } else {
+                EXPECT_NEAR(fit.worstSwr, c.through[i], 1e-9 * c.through[i]) << i;
+            }
+        }
     }
-    // Negative resistance: no reference matches it.
-    EXPECT_TRUE(std::isinf(bestReference({at(14, 50, 0), at(15, -3, 10)}).worstSwr));
-    // The fit is no worse than any other reference tried on a reactive set.
-    const std::vector<BandPoint> mixed = {at(14, 40, 30), at(18, 120, -60), at(25, 70, 10), at(30, 200, 90)};
-    const ReferenceFit fit = bestReference(mixed);
-    for (double r = 20; r < 400; r *= 1.01) {
-        double worst = 1;
-        for (const BandPoint& p : mixed) worst = std::max(worst, standingWaveRatio(p.R, p.X, r));
-        EXPECT_GE(worst, fit.worstSwr - 1e-9) << r;
+    EXPECT_EQ(balunName(Balun::OneToOne), "1:1");
+    EXPECT_EQ(balunName(Balun::TwoToOne), "2:1");
+    EXPECT_EQ(balunName(Balun::FourToOne), "4:1");
+}
+
+// The result screen's rows on the balun: the calculation's advice with its
+// worst SWR in the engine, and the engine's best when it does better.
+TEST(FeederTuning, BalunAdviceRowsNameBothBalunsWhenTheyDiffer) {
+    struct Case {
+        Balun advised;
+        BalunFit advice, best;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {Balun::FourToOne, {Balun::FourToOne, 2.2249}, {Balun::TwoToOne, 1.8571},
+         {" The calculation's table advice: 4:1, worst SWR 2.22;", " in the engine a 2:1 balun does better: 1.86"}},
+        {Balun::FourToOne, {Balun::FourToOne, 1.87}, {Balun::FourToOne, 1.87},
+         {" The calculation's table advice: 4:1, worst SWR 1.87;", " in the engine no other balun does better."}},
+        // Wide figures keep their blank.
+        {Balun::OneToOne, {Balun::OneToOne, 142.32}, {Balun::FourToOne, 35.5},
+         {" The calculation's table advice: 1:1, worst SWR 142.32;", " in the engine a 4:1 balun does better: 35.50"}},
+        {Balun::None, {Balun::None, 5.35}, {Balun::OneToOne, 5.35},
+         {" The calculation's table advice: no balun (Zin below 30 ohms), worst SWR 5.35;",
+          " in the engine no other balun does better."}},
+        {Balun::TwoToOne, {Balun::TwoToOne, INFINITY}, {Balun::OneToOne, INFINITY},
+         {" The calculation's table advice: 2:1, worst SWR none;", " in the engine no other balun does better."}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(balunAdviceRows(c.advised, c.advice, c.best), c.rows);
+        for (const std::string& row : c.rows) EXPECT_LE(row.size(), 80u) << row;
     }
 }
 
@@ -68,36 +112,48 @@ TEST(FeederTuning, SearchGridAndChoice) {
     EXPECT_EQ(coarse.back(), 600.0f);
     for (size_t i = 1; i < coarse.size(); ++i) EXPECT_NEAR(coarse[i] / coarse[i - 1], 1.426, 0.02) << coarse[i];
 
-    auto candidate = [](float zchar, double worst, double frontToBack) {
+    auto candidate = [](float zchar, double worst, double lowestGain, double frontToBack) {
         FeederCandidate c;
         c.ZCHAR = zchar;
-        c.fit.worstSwr = worst;
+        c.balun.worstSwr = worst;
+        c.lowestGain = lowestGain;
         c.lowestFrontToBack = frontToBack;
         return c;
     };
     struct Case {
+        const char* what;
         std::vector<FeederCandidate> tried;
         float chosen;
         std::vector<float> finer;
     } cases[] = {
-        // The lowest worst SWR wins when no other comes within 5 %.
-        {{candidate(50, 11, -2), candidate(100, 2.2, 2), candidate(200, 1.6, 14), candidate(400, 2.0, 20)},
-         200, {141, 283}},
-        // Within 5 % of the lowest, the best front-to-back is taken.
-        {{candidate(100, 1.62, 4.9), candidate(145, 1.63, 7.8), candidate(200, 1.70, 14), candidate(290, 1.85, 19)},
-         200, {170, 241}},
-        // Just outside 5 %: the lowest worst SWR again.
-        {{candidate(100, 1.60, 4.9), candidate(200, 1.681, 14)}, 100, {141}},
+        {"1.2 dB of worst-case gain is not given up for 0.1 dB of front-to-back",
+         {candidate(236, 1.62, 4.21, 9.4), candidate(258, 1.66, 5.39, 9.3)}, 258, {247}},
+        {"a worst SWR above 2 is not acceptable, however much gain it brings",
+         {candidate(100, 1.3, 5.0, 10), candidate(150, 1.95, 6.0, 8), candidate(200, 2.05, 7.0, 20)}, 150,
+         {122, 173}},
+        {"gains within 0.5 dB of the highest: the best front-to-back",
+         {candidate(100, 1.4, 6.0, 8), candidate(150, 1.8, 6.4, 12), candidate(200, 1.9, 5.95, 18)}, 200, {173}},
+        {"a gain just over 0.5 dB below the highest is out",
+         {candidate(100, 1.4, 6.0, 8), candidate(150, 1.8, 6.4, 12), candidate(200, 1.9, 5.85, 18)}, 150,
+         {122, 173}},
+        {"front-to-back equal: the lower worst SWR",
+         {candidate(100, 1.5, 6, 10), candidate(150, 1.2, 6, 10)}, 150, {122}},
+        {"none reaches 2: those within 5 % of the lowest worst SWR count",
+         {candidate(100, 3.0, 6.0, 5), candidate(150, 3.1, 7.0, 6), candidate(200, 3.2, 8.0, 20)}, 150, {122, 173}},
+        {"no feeder matches anywhere: the gain alone",
+         {candidate(100, INFINITY, 5, 3), candidate(150, INFINITY, 6, 2)}, 150, {122}},
         // The best at an end of the grid: one side to refine; neighbours a
         // whole ohm apart: nothing left to refine.
-        {{candidate(50, 1.5, 3), candidate(71, 3, 3)}, 50, {60}},
-        {{candidate(60, 1.5, 3), candidate(61, 3, 3)}, 60, {}},
+        {"end of the grid", {candidate(50, 1.5, 6, 3), candidate(71, 3, 6, 3)}, 50, {60}},
+        {"nothing left to refine", {candidate(60, 1.5, 6, 3), candidate(61, 3, 6, 3)}, 60, {}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.chosen);
+        SCOPED_TRACE(c.what);
         EXPECT_EQ(c.tried[bestCandidate(c.tried)].ZCHAR, c.chosen);
         EXPECT_EQ(finerFeeders(c.tried), c.finer);
     }
+    EXPECT_EQ(acceptableSwr({candidate(100, 1.3, 5, 1), candidate(150, 2.5, 6, 2)}), 2.0);
+    EXPECT_DOUBLE_EQ(acceptableSwr({candidate(100, 3.0, 5, 1), candidate(150, 3.5, 6, 2)}), 3.15);
 }
 
 // The band picture's points for the design: its refined sweep (empty, and
@@ -180,16 +236,37 @@ Sweep handSweep(const Design& d, float zchar, int count) {
     return s;
 }
 
-// The worked design tuned: the chosen feeder takes the worst SWR against
-// its best reference to at most 1.8 and the lowest front-to-back to at least
-// 8 dB, as the independent model swept at 241 frequencies confirms; K keeps
-// it (ZCHAR and the formula's Zin, nothing else of the record), and the
-// report on LPT1 then shows the new feeder and input impedance.
+// The worst SWR of a hand sweep on 50-ohm coax through a balun.
+double handWorst(const Sweep& hand, Balun balun) {
+    double worst = 1;
+    for (size_t i = 0; i < hand.R.size(); ++i)
+        worst = std::max(worst, standingWaveRatio(hand.R[i], hand.X[i], balunReference(balun)));
+    return worst;
+}
+
+Balun balunNamed(const std::string& name) {
+    for (Balun b : kBaluns)
+        if (balunName(b) == name) return b;
+    ADD_FAILURE() << name;
+    return Balun::None;
+}
+
+// The worked design, with 1-inch round feedline tubes, tuned: the chosen
+// row names its balun and keeps the worst SWR on the coax acceptable; the
+// balun the calculation will advise for the chosen feeder is on the screen
+// with its worst SWR, and both figures agree with the independent model;
+// K keeps the feeder with its Zin and tube spacing, and then the
+// calculation advises that same balun and the report prints the feeder,
+// Zin and spacing the tuning screen showed.
 TEST(FeederTuning, WorkedDesignTunedKeptAndReported) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
     EnvVar tmpdir("TMPDIR", tmp.string());
     Design d = workedCalculated(73);
+    const FeedlineSize tubes = feedlineSize(d.ZCHAR, 1, false);
+    d.FLDIA = tubes.FLDIA;
+    d.FLSPC = tubes.FLSPC;
+    d.FLSQR = "N";
     const Design before = d;
     const std::vector<BandPoint> points = sweptBand(d);
     ASSERT_FALSE(points.empty());
@@ -199,62 +276,77 @@ TEST(FeederTuning, WorkedDesignTunedKeptAndReported) {
     backend.screen = &screen;
     EXPECT_THROW(feederTuningScreen(screen, d, points), KeysExhausted);  // at the last prompt
     EXPECT_TRUE(isEmptyFolder(tmp));
+    const std::string& table = backend.atFirstKey;
 
-    // The chosen row of the table.
+    // The chosen row of the table, and the advice of the calculation.
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(backend.atFirstKey, m,
-                                  std::regex(R"(\n +(\d+) +(\d+) +(\d+\.\d\d) +(-?\d+\.\d\d) +(-?\d+\.\d) +<- chosen)")))
-        << backend.atFirstKey;
+    ASSERT_TRUE(std::regex_search(
+        table, m, std::regex(R"(\n +(\d+) +(\d:\d) +(\d+\.\d\d) +(-?\d+\.\d\d) +(-?\d+\.\d) +<- chosen)")))
+        << table;
     const float chosen = std::stof(m[1]);
-    const double reference = std::stod(m[2]), worst = std::stod(m[3]), lowestFrontToBack = std::stod(m[5]);
-    std::cout << "chosen feeder " << chosen << " ohms on " << reference << " ohms: worst SWR " << worst
-              << ", lowest F/B " << lowestFrontToBack << " dB\n";
-    EXPECT_LE(worst, 1.8);
-    EXPECT_GE(lowestFrontToBack, 8.0);
-    EXPECT_NE(backend.atFirstKey.find(" now    73"), std::string::npos);
+    const Balun best = balunNamed(m[2]);
+    const double worst = std::stod(m[3]), lowestFrontToBack = std::stod(m[5]);
+    ASSERT_TRUE(std::regex_search(table, m,
+                                  std::regex(R"( The calculation's table advice: (\d:\d), worst SWR (\d+\.\d\d)[;,])")))
+        << table;
+    const Balun advised = balunNamed(m[1]);
+    const double advisedWorst = std::stod(m[2]);
+    std::cout << "chosen feeder " << chosen << " ohms: " << balunName(best) << " balun, worst SWR " << worst
+              << ", lowest F/B " << lowestFrontToBack << " dB; the calculation's " << balunName(advised)
+              << " balun: worst SWR " << advisedWorst << "\n";
+    EXPECT_LE(worst, kAcceptableSwr);
+    EXPECT_LE(worst, advisedWorst);
+    EXPECT_EQ(table.find("best reference"), std::string::npos);
+    EXPECT_NE(table.find(" now    "), std::string::npos);
+    ASSERT_TRUE(std::regex_search(table, m, std::regex(R"( Feedline: tubes of 1\.000 inch at (\d+\.\d\d\d) inches)")))
+        << table;
+    const std::string spacing = m[1];
 
-    // The independent model with that feeder.
+    // The independent model with that feeder, on the coax through each of
+    // the two baluns.
     const Sweep hand = handSweep(before, chosen, 241);
     ASSERT_EQ(hand.R.size(), 241u);
     ASSERT_EQ(hand.forward.size(), 241u);
     ASSERT_EQ(hand.back.size(), 241u);
-    double handWorst = INFINITY, handReference = 0;
-    for (double r = 20; r <= 600; r += 0.25) {
-        double w = 1;
-        for (size_t i = 0; i < hand.R.size(); ++i) w = std::max(w, standingWaveRatio(hand.R[i], hand.X[i], r));
-        if (w < handWorst) {
-            handWorst = w;
-            handReference = r;
-        }
-    }
     double handFrontToBack = INFINITY;
     for (size_t i = 0; i < hand.forward.size(); ++i)
         handFrontToBack = std::min(handFrontToBack, hand.forward[i] - hand.back[i]);
-    std::cout << "independent model: worst SWR " << handWorst << " on " << handReference << " ohms, lowest F/B "
-              << handFrontToBack << " dB\n";
-    EXPECT_LE(handWorst, 1.8);
-    EXPECT_GE(handFrontToBack, 8.0);
-    EXPECT_NEAR(handWorst, worst, 0.15);
-    EXPECT_NEAR(handReference, reference, 0.1 * reference);
-    EXPECT_NEAR(handFrontToBack, lowestFrontToBack, 1.5);
+    std::cout << "independent model: worst SWR " << handWorst(hand, best) << " through " << balunName(best) << ", "
+              << handWorst(hand, advised) << " through " << balunName(advised) << ", lowest F/B " << handFrontToBack
+              << " dB\n";
+    EXPECT_LE(std::abs(handWorst(hand, best) - worst), 0.1);
+    EXPECT_LE(std::abs(handWorst(hand, advised) - advisedWorst), 0.1);
+    EXPECT_LE(std::abs(handFrontToBack - lowestFrontToBack), 1.5);
 
-    // K: the new feeder and the Zin the calculation's formula gives for it;
-    // everything else as it was.
+    // K: the new feeder, the Zin the calculation gives for it and the tube
+    // spacing the feedline utility gives for the same tubes; everything
+    // else as it was.
     Design expected = before;
     expected.ZCHAR = chosen;
-    Design formula = before;
-    fillDipoleImpedances(formula);
-    expected.Zin = inputImpedance(chosen, formula);
+    expected.Zin = workedCalculated(chosen).Zin;
+    expected.FLSPC = feedlineSize(chosen, 1, false).FLSPC;
     EXPECT_EQ(recordBytes(d), recordBytes(expected));
-    EXPECT_NE(screen.text().find(" Feeder impedance ZCHAR  73 -> " + std::to_string(int(chosen)) + " ohms"),
+    EXPECT_NE(screen.text().find(" Feeder impedance ZCHAR 73 -> " + std::to_string(int(chosen)) + " ohms"),
+              std::string::npos)
+        << screen.text();
+    EXPECT_NE(screen.text().find(" Feedline spacing 1.191 -> " + spacing + " inches for the same tubes."),
               std::string::npos)
         << screen.text();
 
+    // The calculation, keeping the feeder, advises the balun the tuning
+    // screen named; the report prints the feeder, Zin and tube spacing.
+    Design again = d;
+    auto calculation = runScreen(feederImpedance, again, "yn\n");
+    EXPECT_FALSE(calculation.exhausted);
+    const std::string advice =
+        std::string(" A ") + (advised == Balun::OneToOne ? "50 ohm " : "") + balunName(advised) + " balun should be used.";
+    EXPECT_NE(std::find(calculation.rows.begin(), calculation.rows.end(), advice), calculation.rows.end()) << advice;
     auto report = runScreen(printViewMenu, d, "P\n");
     EXPECT_FALSE(report.exhausted);
     const std::string lpt1 = readFile("LPT1");
     EXPECT_NE(lpt1.find(cat("Characteristic Z of Feedline = ", pat("###", chosen), " ohms")), std::string::npos) << lpt1;
     EXPECT_NE(lpt1.find(cat("Input Resistance = ", pat("###", expected.Zin), " ohms")), std::string::npos) << lpt1;
+    EXPECT_NE(lpt1.find("Feedline spacing = " + spacing + " inches"), std::string::npos) << lpt1;
 }
 
 // The same through the headless runner: T on the band picture, then K.
@@ -266,7 +358,7 @@ TEST(FeederTuning, KeyTOnTheBandPictureUnderTheHeadlessRunner) {
                                     "keys.txt");
     ASSERT_EQ(status, 0);
     EXPECT_TRUE(isEmptyFolder(tmp));
-    EXPECT_NE(out.find(" Feeder impedance ZCHAR  73 ->"), std::string::npos) << out;
+    EXPECT_NE(out.find(" Feeder impedance ZCHAR 73 ->"), std::string::npos) << out;
     EXPECT_NE(out.find(" Nothing else of the design has changed; it stays calculated."), std::string::npos) << out;
     EXPECT_NE(out.find(" PRESS ENTER TO CONTINUE:"), std::string::npos) << out;
 }
@@ -297,8 +389,8 @@ public:
     EscapeInStepTwo() : ScriptBackend("x") {}
     std::optional<bool> takeEscapeIfNext() override {
         if (screen && screen->rowText(4).rfind(" Step 1", 0) == 0 &&
-            std::regex_match(screen->rowText(6), std::regex(R"( Best so far: +\d+ ohms, worst SWR +\d+\.\d\d on +\d+ ohms, )"
-                                                             R"(lowest F/B +-?\d+\.\d dB)")))
+            std::regex_match(screen->rowText(6), std::regex(R"( Best so far: \d+ ohms with a \d:\d balun, worst SWR \d+\.\d\d)")) &&
+            std::regex_match(screen->rowText(7), std::regex(R"(   lowest gain -?\d+\.\d\d dBi, lowest F/B -?\d+\.\d dB)")))
             bestInStepOne = true;
         if (screen && screen->rowText(4).rfind(" Step 2", 0) == 0) {
             ++escapes;

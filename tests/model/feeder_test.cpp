@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/designs.h"
+
 namespace torva {
 namespace {
 
@@ -80,6 +82,57 @@ TEST(Feeder, BalunForTheInputImpedance) {
         {124.99999f, Balun::TwoToOne}, {125, Balun::FourToOne},   {1000, Balun::FourToOne},
     };
     for (const Case& c : cases) EXPECT_EQ(balunFor(c.Zin), c.balun) << c.Zin;
+}
+
+TEST(Feeder, BalunReferencesOnFiftyOhmCoax) {
+    const std::pair<Balun, float> cases[] = {
+        {Balun::OneToOne, 50}, {Balun::TwoToOne, 100}, {Balun::FourToOne, 200}, {Balun::None, 50}};
+    for (const auto& [balun, reference] : cases) EXPECT_EQ(balunReference(balun), reference) << int(balun);
+    // Each advised balun's reference gets the same advice back.
+    for (Balun b : kBaluns) EXPECT_EQ(balunFor(balunReference(b)), b) << int(b);
+}
+
+// Another feeder on the worked design: the record becomes what calculating
+// it with that feeder and sizing the same tubes gives (1-inch round tubes:
+// 1.191 inches apart for 73 ohms, 2.370 for 181), nothing else changes.
+TEST(Feeder, ChangedFeederCarriesItsInputImpedanceAndTubeSpacing) {
+    struct Case {
+        float typed;
+        const char* square;
+        float from, to;
+        float FLSPC;  // after the change
+    };
+    const Case cases[] = {
+        {1, "N", 73, 181, 2.37023544f},
+        {1, "N", 181, 73, 1.19081187f},
+        {0.5f, "Y", 73, 274, 2.9238236f},
+        {1, "N", 274, 450, 21.3503399f},   // the wide-spacing form from 300 ohms up
+        {0, "", 73, 181, 0},               // no tubes sized: no spacing either
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.typed << (*c.square == 'Y' ? " square " : " ") << c.from << " -> "
+                                          << c.to);
+        Design d = testing::workedCalculated(c.from);
+        d.FLSQR = c.square;
+        if (c.typed > 0) {
+            const FeedlineSize tubes = feedlineSize(d.ZCHAR, c.typed, *c.square == 'Y');
+            d.FLDIA = tubes.FLDIA;
+            d.FLSPC = tubes.FLSPC;
+        }
+        const float tubeSize = d.FLDIA;
+        changeFeeder(d, c.to);
+        Design expected = testing::workedCalculated(c.to);
+        EXPECT_EQ(d.ZCHAR, c.to);
+        EXPECT_EQ(d.Zin, expected.Zin);
+        EXPECT_EQ(d.FLSPC, c.FLSPC);
+        EXPECT_EQ(d.FLDIA, tubeSize);
+        EXPECT_EQ(d.FLSQR, c.square);
+        EXPECT_EQ(d.ZAF, expected.ZAF);
+        EXPECT_EQ(d.MSF, expected.MSF);
+    }
+    // The worked design's input impedance for 181 ohms, as the calculation
+    // prints it.
+    EXPECT_NEAR(testing::workedCalculated(181).Zin, 144, 0.5);
 }
 
 TEST(Feeder, ResonanceWarningBelowOneTwentyOhmsAndTauNinetyTwo) {
