@@ -5,7 +5,10 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -456,6 +459,74 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     EXPECT_GE(pids.size(), engines);
     for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;
     EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// Engines orphaned by a program killed outright come to this process for
+// the life of the object, which can then see them end and collect them.
+class CollectOrphans {
+public:
+    CollectOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~CollectOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    CollectOrphans(const CollectOrphans&) = delete;
+    CollectOrphans& operator=(const CollectOrphans&) = delete;
+    // True once the process is gone (collected here if it came here),
+    // polling until the deadline.
+    static bool ends(pid_t pid, std::chrono::milliseconds deadline) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        for (;;) {
+            int status = 0;
+            waitpid(pid, &status, WNOHANG);
+            if (gone(pid)) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            usleep(10000);
+        }
+    }
+};
+
+// A signal to the headless runner while every engine of the band analysis
+// runs (stand-ins that say where they run and wait): the program ends at
+// once with the usual status of that signal, and no engine is left. Ended
+// by SIGTERM or SIGHUP it first stops and collects its engines and removes
+// their folder; killed outright it has no chance to, but its engines end
+// with it.
+TEST(AnalysisScreen, SignalDuringTheSweepEndsTheProgramAndEveryEngine) {
+    struct Case {
+        int signal;
+        bool folderRemoved;
+    };
+    const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGKILL, false}};
+    const size_t runs = (kSweepFrequencies + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
+    const size_t engines = std::min<size_t>(engineSlots(), runs);
+    CollectOrphans orphans;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        TempDir dir;
+        const fs::path tmp = freshTmpdir(dir);
+        const fs::path pidFile = dir.path() / "engine.pid";
+        const fs::path engine = fakeEngine(dir, recordPidAndWait(pidFile));
+        std::ofstream("keys.txt") << kWorkedDesign << "pa";
+        const Child program = spawnChild({TORVA_HEADLESS_EXE},
+                                         {"TMPDIR=" + tmp.string(), "PATH=" + engine.string() + ":" + std::getenv("PATH")},
+                                         true, "keys.txt");
+        ASSERT_GT(program.pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pidsIn(pidFile).size() < engines && std::chrono::steady_clock::now() < deadline) usleep(10000);
+        EXPECT_EQ(pidsIn(pidFile).size(), engines);
+
+        kill(program.pid, c.signal);
+        const std::optional<int> status = waitChild(program.pid, std::chrono::seconds(10));
+        if (!status) killChild(program.pid);
+        close(program.outFd);
+        EXPECT_EQ(status, 128 + c.signal);
+        for (pid_t pid : pidsIn(pidFile)) {
+            EXPECT_TRUE(CollectOrphans::ends(pid, std::chrono::seconds(5))) << pid;
+            kill(pid, SIGKILL);  // a survivor goes with the test
+            CollectOrphans::ends(pid, std::chrono::seconds(5));
+        }
+        if (c.folderRemoved) {
+            EXPECT_TRUE(isEmptyFolder(tmp));
+        }
+    }
 }
 
 // The marker's row at every key the band picture waits for, while the
