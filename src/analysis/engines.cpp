@@ -442,6 +442,9 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
             p.total += s.frequencies.size();
             p.added += s.frequencies.size() - s.first;
             p.complete.push_back(s.complete ? &s.found : nullptr);
+            const size_t roundSize = s.frequencies.size() - s.round;
+            p.expected += s.complete ? s.frequencies.size()
+                                     : std::min(kMostFrequencies, s.frequencies.size() + 2 * roundSize);
             if (s.complete) {
                 ++p.designsDone;
                 continue;
