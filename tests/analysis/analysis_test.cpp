@@ -421,6 +421,15 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
+// A stand-in that hands the runs of the first 41 frequencies, the even
+// ones, on to the real engine and waits in every run after them, saying
+// where it runs; its folder, to put first on PATH.
+fs::path evenSweepThenWait(const TempDir& dir, const fs::path& pidFile) {
+    const fs::path runs = dir.path() / "runs";
+    return fakeEngine(dir, countFrequencies(runs) + "if [ $(wc -l < '" + runs.string() + "') -le 41 ]; then\n" +
+                               "  exec '" + realEngine() + "' \"$@\"\nfi\n" + recordPidAndWait(pidFile));
+}
+
 // Escape while the refined sweep adds midpoints: a stand-in hands the runs
 // of the first 41 frequencies, the even ones, on to the real engine and
 // waits in every run after them. Every engine is stopped and the folder
@@ -430,13 +439,8 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
     const fs::path pidFile = dir.path() / "engine.pid";
-    const fs::path runs = dir.path() / "runs";
-    const std::string engine = realEngine();
-    ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
-    EnvVar path("PATH", fakeEngine(dir, countFrequencies(runs) + "if [ $(wc -l < '" + runs.string() +
-                                            "') -le 41 ]; then\n" + "  exec '" + engine + "' \"$@\"\nfi\n" +
-                                            recordPidAndWait(pidFile))
-                            .string() + ":" + std::getenv("PATH"));
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    EnvVar path("PATH", evenSweepThenWait(dir, pidFile).string() + ":" + std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
 
     const Design d = calculatedForInput(workedDesign(), 50);
@@ -485,13 +489,8 @@ TEST(AnalysisScreen, EscapeWhileRefiningShowsTheBandPictureMarkedStopped) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
     const fs::path pidFile = dir.path() / "engine.pid";
-    const fs::path runs = dir.path() / "runs";
-    const std::string engine = realEngine();
-    ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
-    EnvVar path("PATH", fakeEngine(dir, countFrequencies(runs) + "if [ $(wc -l < '" + runs.string() +
-                                            "') -le 41 ]; then\n" + "  exec '" + engine + "' \"$@\"\nfi\n" +
-                                            recordPidAndWait(pidFile))
-                            .string() + ":" + std::getenv("PATH"));
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    EnvVar path("PATH", evenSweepThenWait(dir, pidFile).string() + ":" + std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
 
     EscapeWhileRefining backend(kWorkedDesign + "pa{ESC}", pidFile);
