@@ -600,6 +600,12 @@ TEST(AnalysisScreen, SignalDuringTheSweepEndsTheProgramAndEveryEngine) {
         bool folderRemoved;
     };
     const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGKILL, false}};
+    // The program keeps ignoring a signal it was started to ignore (under
+    // nohup, say), as programs do; it gets each with its usual action here.
+    struct sigaction usual {}, wasTerm {}, wasHup {};
+    usual.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &usual, &wasTerm);
+    sigaction(SIGHUP, &usual, &wasHup);
     const size_t runs = (kSweepFrequencies + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
     const size_t engines = std::min<size_t>(engineSlots(), runs);
     CollectOrphans orphans;
@@ -613,7 +619,8 @@ TEST(AnalysisScreen, SignalDuringTheSweepEndsTheProgramAndEveryEngine) {
         const Child program = spawnChild({TORVA_HEADLESS_EXE},
                                          {"TMPDIR=" + tmp.string(), "PATH=" + engine.string() + ":" + std::getenv("PATH")},
                                          true, "keys.txt");
-        ASSERT_GT(program.pid, 0);
+        EXPECT_GT(program.pid, 0);
+        if (program.pid <= 0) continue;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
         while (pidsIn(pidFile).size() < engines && std::chrono::steady_clock::now() < deadline) usleep(10000);
         EXPECT_EQ(pidsIn(pidFile).size(), engines);
@@ -632,6 +639,8 @@ TEST(AnalysisScreen, SignalDuringTheSweepEndsTheProgramAndEveryEngine) {
             EXPECT_TRUE(isEmptyFolder(tmp));
         }
     }
+    sigaction(SIGTERM, &wasTerm, nullptr);
+    sigaction(SIGHUP, &wasHup, nullptr);
 }
 
 // The marker's row at every key the band picture waits for, while the
