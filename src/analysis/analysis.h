@@ -157,6 +157,7 @@ BandAnalysis runEngines(const Design& design, const std::vector<double>& frequen
 struct RefineProgress {
     size_t done = 0;           // frequencies finished
     size_t total = 0;          // frequencies known so far; grows as midpoints are added
+    size_t expected = 0;       // frequencies the whole analysis is expected to take (see refinedSweeps)
     bool refining = false;     // some sweep still at work is past its first, even frequencies
     size_t designsDone = 0;    // designs whose sweep is complete
     size_t designAtWork = 0;   // the lowest design index still being swept
@@ -182,8 +183,18 @@ using RefineWatch = std::function<bool(const RefineProgress&)>;
 // stops every sweep (each then ends Failed with the problem); a watch that
 // returns false stops them all (Stopped). Either way the points found so
 // far are kept, and a design whose sweep was already complete ends Done.
+// The watch's expected total counts, for a sweep still at work, its
+// frequencies known so far and twice the round at work again (a round's
+// midpoints can make at most twice as many intervals change fast), never
+// more than kMostFrequencies; for a complete sweep, its frequencies.
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines,
                                         const RefineWatch& watch);
+
+// How much of an analysis its progress bar shows done, 0 to 1: finished
+// frequencies against the expected total, and never less than `shown`, the
+// share shown at the report before, so that the bar never goes back when the
+// refinement adds more midpoints than expected (it waits for them instead).
+double progressShare(const RefineProgress& progress, double shown);
 
 // The refined sweep of the design with a progress bar on the screen, one
 // engine per online processor; Escape stops it (the points found so far are
@@ -235,7 +246,9 @@ void drawSwrPanel(Screen& screen, const Design& design, int headingRow, const st
 // estimate, and front-to-back over frequency, with the summary line; the
 // marker, a vertical line through the three panels at points[marker], with
 // one row of what the engine found there; and the row naming the keys.
-void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points, size_t marker);
+// A sweep the user stopped says so in the headline.
+void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points, size_t marker,
+                      bool stopped = false);
 
 // ---- Single engine runs on models of their own (the radiation pattern) ----
 

@@ -18,7 +18,13 @@ void analysisScreen(Screen& screen, Design& design) {
     screen.clear();
     if (refuseUntilCalculated(screen, design) || refuseUnfitElementCount(screen, design)) return;
     const BandAnalysis band = analyseBand(screen, design);
-    if (band.end == AnalysisEnd::Stopped) return;
+    // Stopped before the even sweep was finished, there is no band to show
+    // (a picture of part of it would draw its gaps as curves and sum up the
+    // band from part of it): back to the main menu. Stopped while refining,
+    // the even sweep and the midpoints finished make the band picture,
+    // marked as stopped.
+    const bool stopped = band.end == AnalysisEnd::Stopped;
+    if (stopped && band.points.size() < size_t(kSweepFrequencies)) return;
     if (band.end == AnalysisEnd::Failed) {
         screen.clear();
         screen.print(band.problem);
@@ -35,7 +41,7 @@ void analysisScreen(Screen& screen, Design& design) {
     size_t marker = 0;
     bool redraw = true;
     for (;;) {
-        if (redraw) drawBandAnalysis(screen, design, points, marker);
+        if (redraw) drawBandAnalysis(screen, design, points, marker, stopped);
         const Key key = screen.waitKey();
         const size_t was = marker;
         if (key.size() == 2 && key[0] == '\0') {

@@ -201,6 +201,9 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
     };
     for (const Design* d : designs)
         if (std::string refusal = modelRefusal(*d); !refusal.empty()) return fail(refusal);
+    // A signal that ends the program waits until the engines are stopped
+    // and the folder is gone.
+    EngineWork work;
     WorkFolder folder;
     if (folder.path().empty()) return fail(" No temporary folder for the analysis: " + folder.reason());
     std::vector<EngineModel> models;
@@ -276,7 +279,7 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
         });
         jobsAtWork.clear();
         for (const Engine* e : atWork) jobsAtWork.push_back(e->job);
-        if (!feed.watch(jobsAtWork)) {
+        if (endingSignal() != 0 || !feed.watch(jobsAtWork)) {
             stopAll();
             return AnalysisEnd::Stopped;
         }
@@ -352,6 +355,7 @@ EngineRun runEngineOnce(const std::string& model, double frequency, const std::f
         run.problem = oneRow(line);
         return run;
     };
+    EngineWork work;
     WorkFolder folder;
     if (folder.path().empty()) return fail(" No temporary folder for the analysis: " + folder.reason());
     const std::string deck = (folder.path() / "model.nec").string();
@@ -366,7 +370,7 @@ EngineRun runEngineOnce(const std::string& model, double frequency, const std::f
     if (std::string problem = startFailure(engine.start({kEngine, "-i", deck, "-o", output}, log)); !problem.empty())
         return fail(problem);
     for (;;) {
-        if (!keepGoing()) {
+        if (endingSignal() != 0 || !keepGoing()) {
             engine.stop();
             run.end = AnalysisEnd::Stopped;
             return run;
@@ -438,6 +442,9 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
             p.total += s.frequencies.size();
             p.added += s.frequencies.size() - s.first;
             p.complete.push_back(s.complete ? &s.found : nullptr);
+            const size_t roundSize = s.frequencies.size() - s.round;
+            p.expected += s.complete ? s.frequencies.size()
+                                     : std::min(kMostFrequencies, s.frequencies.size() + 2 * roundSize);
             if (s.complete) {
                 ++p.designsDone;
                 continue;

@@ -196,7 +196,8 @@ void drawSwrPanel(Screen& s, const Design& d, int headingRow, const std::string&
     }
 }
 
-void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points, size_t marker) {
+void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points, size_t marker,
+                      bool stopped) {
     s.clear();
     const FrequencyScale scale{d.F1, d.FH};
     const bool withZin = zinKnown(d);
@@ -229,8 +230,8 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     }
 
     s.locate(1, 1);
-    s.print(cat(" NEC-2 analysis in free space (nec2c),", float(points.size()), " frequencies from", d.F1, " to",
-                d.FH, " MHz").substr(0, size_t(kColumns)), false);
+    s.print(cat(stopped ? " Stopped:" : "", " NEC-2 analysis in free space (nec2c),", float(points.size()),
+                " frequencies from", d.F1, " to", d.FH, " MHz").substr(0, size_t(kColumns)), false);
 
     const bool marked = marker < points.size();
     const int markerX = marked ? scale.x(points[marker].F) : 0;

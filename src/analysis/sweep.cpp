@@ -16,10 +16,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // The progress screen: which frequencies the engines are working on, a bar
-// that fills as frequencies are finished against the frequencies known so
-// far (it gives back ground when a refinement adds midpoints), what the
-// refinement has added, and the time left, estimated from the frequencies
-// finished so far. Only what changed is drawn again.
+// that fills as frequencies are finished against the frequencies the whole
+// analysis is expected to take (never going back), what the refinement has
+// added, and the time left for the whole analysis, estimated from the
+// frequencies finished so far. Only what changed is drawn again.
 class Progress {
 public:
     explicit Progress(Screen& screen) : screen_(screen), started_(Clock::now()), lastFinished_(started_) {
@@ -45,8 +45,9 @@ public:
             shownDone_ = p.done;
             lastFinished_ = Clock::now();
         }
-        shownTotal_ = p.total;
-        fillTo(p.done, p.total);
+        shownExpected_ = std::max(p.expected, p.total);
+        share_ = progressShare(p, share_);
+        fillTo(share_);
         const std::string left = timeLeft();
         if (left != shownLeft_) {
             shownLeft_ = left;
@@ -57,7 +58,7 @@ public:
 
     // Every frequency is done.
     void finish() {
-        fillTo(1, 1);
+        fillTo(1);
         screen_.present();
     }
 
@@ -73,17 +74,11 @@ private:
 
     void write(int row, const std::string& text) { writeProgressRow(screen_, row, text); }
 
-    // The bar filled to done of total, drawn on from where it stands or
-    // cut back in the background colour.
-    void fillTo(size_t done, size_t total) {
+    // The bar filled to a share of its width, drawn on from where it
+    // stands (the share never goes back).
+    void fillTo(double share) {
         const int width = kRight - kLeft + 1;
-        const int to = kLeft + int(double(width) * double(done) / double(total ? total : 1)) - 1;
-        if (to < filled_) {
-            const int ink = screen_.foreground(), paper = screen_.background();
-            screen_.setColours(paper, paper);
-            for (int x = to + 1; x <= filled_; ++x) screen_.line(x, kTop, x, kBottom);
-            screen_.setColours(ink, paper);
-        }
+        const int to = kLeft + int(double(width) * share) - 1;
         for (int x = filled_ + 1; x <= to; ++x) screen_.line(x, kTop, x, kBottom);
         filled_ = to;
     }
@@ -96,7 +91,7 @@ private:
         const double finished_s = std::chrono::duration<double>(lastFinished_ - started_).count();
         const double since_s = std::chrono::duration<double>(now - lastFinished_).count();
         const double perFrequency_s = finished_s / double(shownDone_);
-        const double left_s = std::max(0.0, perFrequency_s * double(shownTotal_ - shownDone_) - since_s);
+        const double left_s = std::max(0.0, perFrequency_s * double(shownExpected_ - shownDone_) - since_s);
         return cat(" Time left: about", float(std::ceil(left_s)), " s");
     }
 
@@ -104,12 +99,19 @@ private:
     Clock::time_point started_;
     Clock::time_point lastFinished_;
     std::string shownWork_;
-    size_t shownAdded_ = 0, shownDone_ = 0, shownTotal_ = 0;
+    size_t shownAdded_ = 0, shownDone_ = 0, shownExpected_ = 0;
+    double share_ = 0;
     std::string shownLeft_;
     int filled_ = kLeft - 1;
 };
 
 }  // namespace
+
+double progressShare(const RefineProgress& p, double shown) {
+    const double expected = double(std::max(p.expected, p.total));
+    const double share = expected > 0 ? std::min(1.0, double(p.done) / expected) : 0.0;
+    return std::max(shown, share);
+}
 
 void drawBarFrame(Screen& s, int left, int top, int right, int bottom) {
     s.line(left - 2, top - 2, right + 2, top - 2);

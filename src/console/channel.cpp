@@ -18,12 +18,44 @@ bool FileChannel::commit(std::string& reason) { return writeFileAtomically(name_
 
 namespace {
 
+// What an existing file at `name` asks of its replacement.
+struct Existing {
+    bool present = false;
+    struct stat st {};
+};
+
+// Looks at the file a save would replace. A file the user may not write is
+// refused with the system's reason, as writing it in place would be (the
+// rename below needs only the folder's permission, so it would otherwise
+// replace a read-only file, or another user's, without a word). The check
+// uses the effective ids, as opening the file for writing does; root may
+// write anything. A folder in the way is left to the rename, which names it.
+// Returns 0, or the system's error number.
+int lookAtTarget(const std::string& name, Existing& existing) {
+    if (stat(name.c_str(), &existing.st) != 0) return errno == ENOENT ? 0 : errno;
+    existing.present = true;
+    if (S_ISDIR(existing.st.st_mode)) return 0;
+    if (faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) != 0) return errno;
+    return 0;
+}
+
+// The temporary file's name: a short hidden name in the target's folder, so
+// that the final rename stays on one file system, and never longer than a
+// name the folder already takes (a name that fits must not fail because of
+// a suffix added to it).
+std::string temporaryBeside(const std::string& name) {
+    const size_t slash = name.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+    return folder + ".torva-XXXXXX";
+}
+
 // Writes `bytes` to a new temporary file beside `name` (so that the final
-// rename stays on one file system and replaces or creates the target in one
-// step), synced, with the usual permissions instead of mkstemp's 0600.
-// Returns 0 with the temporary file's name in `temp`, or the system's error.
-int writeTemporary(const std::string& name, std::string_view bytes, std::string& temp) {
-    temp = name + ".tmp-XXXXXX";
+// rename replaces or creates the target in one step), synced, with the
+// permissions of the file it replaces (else the usual ones, instead of
+// mkstemp's 0600). Returns 0 with the temporary file's name in `temp`, or
+// the system's error.
+int writeTemporary(const std::string& name, std::string_view bytes, const Existing& existing, std::string& temp) {
+    temp = temporaryBeside(name);
     int fd = mkstemp(temp.data());
     if (fd < 0) return errno;
     auto fail = [&](int err) {
@@ -40,9 +72,18 @@ int writeTemporary(const std::string& name, std::string_view bytes, std::string&
         }
         done += size_t(n);
     }
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
+    if (existing.present && S_ISREG(existing.st.st_mode)) {
+        // Owner and group as before where the user may give them (root
+        // replacing another user's file keeps it theirs), then the mode.
+        if (fchown(fd, existing.st.st_uid, existing.st.st_gid) != 0 && fchown(fd, uid_t(-1), existing.st.st_gid) != 0) {
+            // Neither may be given: the file becomes the user's own.
+        }
+        fchmod(fd, existing.st.st_mode & 0777);
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        fchmod(fd, 0666 & ~mask);
+    }
     if (fsync(fd) != 0) return fail(errno);
     if (close(fd) != 0) {
         const int err = errno;
@@ -55,8 +96,11 @@ int writeTemporary(const std::string& name, std::string_view bytes, std::string&
 }  // namespace
 
 bool writeFileAtomically(const std::string& name, std::string_view bytes, std::string& reason) {
+    Existing existing;
     std::string temp;
-    if (int err = writeTemporary(name, bytes, temp)) {
+    int err = lookAtTarget(name, existing);
+    if (err == 0) err = writeTemporary(name, bytes, existing, temp);
+    if (err != 0) {
         reason = std::strerror(err);
         return false;
     }
@@ -70,7 +114,7 @@ bool writeFileAtomically(const std::string& name, std::string_view bytes, std::s
 
 bool writeNewFileAtomically(const std::string& name, std::string_view bytes, int& error) {
     std::string temp;
-    if ((error = writeTemporary(name, bytes, temp)) != 0) return false;
+    if ((error = writeTemporary(name, bytes, Existing{}, temp)) != 0) return false;
     int moved = renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, name.c_str(), RENAME_NOREPLACE);
     if (moved != 0 && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the no-replace rename: look first, then

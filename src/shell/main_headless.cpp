@@ -3,6 +3,7 @@
 #include <iterator>
 #include <string>
 
+#include "analysis/process.h"
 #include "console/channel.h"
 #include "console/picture.h"
 #include "shell/command_line.h"
@@ -24,6 +25,8 @@ bool writePicture(const std::string& name, const std::string& bytes) {
 int main(int argc, char** argv) {
     const torva::CommandLine commandLine = torva::parseCommandLine(argc, argv, true);
     if (auto status = torva::answerCommandLine(commandLine, true)) return *status;
+
+    torva::endOnSignals();
 
     std::string script((std::istreambuf_iterator<char>(std::cin)), std::istreambuf_iterator<char>());
     torva::HeadlessRun run = torva::runHeadless(script, commandLine.designFile);

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "analysis/process.h"
 #include "console/backend_sdl.h"
 #include "console/screen.h"
 #include "shell/command_line.h"
@@ -13,6 +14,8 @@ int main(int argc, char** argv) {
     // --help and --version answer without a display.
     const torva::CommandLine commandLine = torva::parseCommandLine(argc, argv, false);
     if (auto status = torva::answerCommandLine(commandLine, false)) return *status;
+
+    torva::endOnSignals();
 
     // The window's title is the program file's name without directory and
     // extension.

@@ -5,7 +5,10 @@
 
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -498,6 +501,15 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
+// A stand-in that hands the runs of the first 41 frequencies, the even
+// ones, on to the real engine and waits in every run after them, saying
+// where it runs; its folder, to put first on PATH.
+fs::path evenSweepThenWait(const TempDir& dir, const fs::path& pidFile) {
+    const fs::path runs = dir.path() / "runs";
+    return fakeEngine(dir, countFrequencies(runs) + "if [ $(wc -l < '" + runs.string() + "') -le 41 ]; then\n" +
+                               "  exec '" + realEngine() + "' \"$@\"\nfi\n" + recordPidAndWait(pidFile));
+}
+
 // Escape while the refined sweep adds midpoints: a stand-in hands the runs
 // of the first 41 frequencies, the even ones, on to the real engine and
 // waits in every run after them. Every engine is stopped and the folder
@@ -507,13 +519,8 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
     const fs::path pidFile = dir.path() / "engine.pid";
-    const fs::path runs = dir.path() / "runs";
-    const std::string engine = realEngine();
-    ASSERT_FALSE(engine.empty()) << "nec2c is not on PATH";
-    EnvVar path("PATH", fakeEngine(dir, countFrequencies(runs) + "if [ $(wc -l < '" + runs.string() +
-                                            "') -le 41 ]; then\n" + "  exec '" + engine + "' \"$@\"\nfi\n" +
-                                            recordPidAndWait(pidFile))
-                            .string() + ":" + std::getenv("PATH"));
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    EnvVar path("PATH", evenSweepThenWait(dir, pidFile).string() + ":" + std::getenv("PATH"));
     EnvVar tmpdir("TMPDIR", tmp.string());
 
     const Design d = calculatedForInput(workedDesign(), 50);
@@ -536,6 +543,184 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     EXPECT_GE(pids.size(), engines);
     for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;
     EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// A key script whose Escape waits until the stand-in engines of the
+// refinement run (they write their process ids), or ten seconds.
+class EscapeWhileRefining : public ScriptBackend {
+public:
+    EscapeWhileRefining(const std::string& script, fs::path pidFile)
+        : ScriptBackend(script), pidFile_(std::move(pidFile)) {}
+    std::optional<bool> takeEscapeIfNext() override {
+        if (pidsIn(pidFile_).empty() && Clock::now() < deadline_) return false;
+        return ScriptBackend::takeEscapeIfNext();
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    fs::path pidFile_;
+    Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(10);
+};
+
+// Escape while the refinement adds midpoints, from start-up: the even sweep
+// (handed on to the real engine) makes the band picture, whose headline says
+// the analysis was stopped; every engine is gone and the folder removed.
+TEST(AnalysisScreen, EscapeWhileRefiningShowsTheBandPictureMarkedStopped) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    const fs::path pidFile = dir.path() / "engine.pid";
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    EnvVar path("PATH", evenSweepThenWait(dir, pidFile).string() + ":" + std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+
+    EscapeWhileRefining backend(kWorkedDesign + "pa{ESC}", pidFile);
+    Screen screen(backend);
+    Design d;
+    EXPECT_THROW(runProgram(screen, d), KeysExhausted);  // waiting on the band picture
+    EXPECT_EQ(screen.rowText(1),
+              " Stopped: NEC-2 analysis in free space (nec2c), 41 frequencies from 14 to 30 MHz");
+    EXPECT_EQ(screen.rowText(29).substr(0, 27), " Left/Right/Home/End marker") << screen.rowText(29);
+    const std::vector<pid_t> pids = pidsIn(pidFile);
+    EXPECT_FALSE(pids.empty());
+    for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// The progress bar's share over a sequence of reports: against the expected
+// total, never back when the refinement adds more than expected, full only
+// at the end; a report of nothing known shows nothing.
+TEST(AnalysisProgress, ShareNeverGoesBack) {
+    struct Report {
+        size_t done, total, expected;
+        double share;
+    };
+    const Report reports[] = {
+        {0, 0, 0, 0},           {0, 41, 123, 0},        {41, 41, 123, 41.0 / 123},
+        {41, 61, 101, 41.0 / 101}, {61, 61, 101, 61.0 / 101},
+        {61, 90, 148, 61.0 / 101},  // more midpoints than expected: the bar waits
+        {120, 130, 130, 120.0 / 130}, {130, 130, 130, 1},
+    };
+    double shown = 0;
+    for (const Report& r : reports) {
+        RefineProgress p;
+        p.done = r.done;
+        p.total = r.total;
+        p.expected = r.expected;
+        const double share = progressShare(p, shown);
+        EXPECT_NEAR(share, r.share, 1e-12) << r.done << " of " << r.total << ", " << r.expected << " expected";
+        EXPECT_GE(share, shown);
+        shown = share;
+    }
+}
+
+// The reports of a real refined sweep of the worked design: the share of
+// each is never below the one before and the last is full, where finished
+// against known frequencies went back as midpoints were added.
+TEST(AnalysisProgress, RefinedSweepReportsNeverTakeTheBarBack) {
+    TempDir dir;
+    const Design d = calculatedForInput(workedDesign(), 50);
+    double shown = 0, lastShare = 0, lastKnownShare = 0;
+    bool knownShareWentBack = false, shareWentBack = false;
+    size_t lastExpected = 0, lastDone = 0;
+    const std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), [&](const RefineProgress& p) {
+        const double share = progressShare(p, shown);
+        shareWentBack = shareWentBack || share < shown;
+        shown = share;
+        const double knownShare = double(p.done) / double(p.total);
+        knownShareWentBack = knownShareWentBack || knownShare < lastKnownShare;
+        lastKnownShare = knownShare;
+        lastExpected = p.expected;
+        lastDone = p.done;
+        lastShare = share;
+        return true;
+    });
+    ASSERT_EQ(sweeps.front().end, AnalysisEnd::Done) << sweeps.front().problem;
+    EXPECT_FALSE(shareWentBack);
+    EXPECT_TRUE(knownShareWentBack);
+    // The last report, with the last engines at work, is expected to finish
+    // no later than at the points the sweep found.
+    EXPECT_LE(lastDone, sweeps.front().points.size());
+    EXPECT_GE(lastExpected, sweeps.front().points.size());
+    RefineProgress end;
+    end.done = end.total = end.expected = sweeps.front().points.size();
+    EXPECT_EQ(progressShare(end, lastShare), 1.0);
+}
+
+// Engines orphaned by a program killed outright come to this process for
+// the life of the object, which can then see them end and collect them.
+class CollectOrphans {
+public:
+    CollectOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~CollectOrphans() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    CollectOrphans(const CollectOrphans&) = delete;
+    CollectOrphans& operator=(const CollectOrphans&) = delete;
+    // True once the process is gone (collected here if it came here),
+    // polling until the deadline.
+    static bool ends(pid_t pid, std::chrono::milliseconds deadline) {
+        const auto end = std::chrono::steady_clock::now() + deadline;
+        for (;;) {
+            int status = 0;
+            waitpid(pid, &status, WNOHANG);
+            if (gone(pid)) return true;
+            if (std::chrono::steady_clock::now() >= end) return false;
+            usleep(10000);
+        }
+    }
+};
+
+// A signal to the headless runner while every engine of the band analysis
+// runs (stand-ins that say where they run and wait): the program ends at
+// once with the usual status of that signal, and no engine is left. Ended
+// by SIGTERM or SIGHUP it first stops and collects its engines and removes
+// their folder; killed outright it has no chance to, but its engines end
+// with it.
+TEST(AnalysisScreen, SignalDuringTheSweepEndsTheProgramAndEveryEngine) {
+    struct Case {
+        int signal;
+        bool folderRemoved;
+    };
+    const Case cases[] = {{SIGTERM, true}, {SIGHUP, true}, {SIGKILL, false}};
+    // The program keeps ignoring a signal it was started to ignore (under
+    // nohup, say), as programs do; it gets each with its usual action here.
+    struct sigaction usual {}, wasTerm {}, wasHup {};
+    usual.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &usual, &wasTerm);
+    sigaction(SIGHUP, &usual, &wasHup);
+    const size_t runs = (kSweepFrequencies + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
+    const size_t engines = std::min<size_t>(engineSlots(), runs);
+    CollectOrphans orphans;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(strsignal(c.signal));
+        TempDir dir;
+        const fs::path tmp = freshTmpdir(dir);
+        const fs::path pidFile = dir.path() / "engine.pid";
+        const fs::path engine = fakeEngine(dir, recordPidAndWait(pidFile));
+        std::ofstream("keys.txt") << kWorkedDesign << "pa";
+        const Child program = spawnChild({TORVA_HEADLESS_EXE},
+                                         {"TMPDIR=" + tmp.string(), "PATH=" + engine.string() + ":" + std::getenv("PATH")},
+                                         true, "keys.txt");
+        EXPECT_GT(program.pid, 0);
+        if (program.pid <= 0) continue;
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (pidsIn(pidFile).size() < engines && std::chrono::steady_clock::now() < deadline) usleep(10000);
+        EXPECT_EQ(pidsIn(pidFile).size(), engines);
+
+        kill(program.pid, c.signal);
+        const std::optional<int> status = waitChild(program.pid, std::chrono::seconds(10));
+        if (!status) killChild(program.pid);
+        close(program.outFd);
+        EXPECT_EQ(status, 128 + c.signal);
+        for (pid_t pid : pidsIn(pidFile)) {
+            EXPECT_TRUE(CollectOrphans::ends(pid, std::chrono::seconds(5))) << pid;
+            kill(pid, SIGKILL);  // a survivor goes with the test
+            CollectOrphans::ends(pid, std::chrono::seconds(5));
+        }
+        if (c.folderRemoved) {
+            EXPECT_TRUE(isEmptyFolder(tmp));
+        }
+    }
+    sigaction(SIGTERM, &wasTerm, nullptr);
+    sigaction(SIGHUP, &wasHup, nullptr);
 }
 
 // The marker's row at every key the band picture waits for, while the
