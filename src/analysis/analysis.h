@@ -213,8 +213,14 @@ void writeProgressRow(Screen& screen, int row, const std::string& text);
 // return to the band picture." at the cursor, then one key.
 void anyKeyReturnsToBandPicture(Screen& screen);
 
-// A problem line cut to one row of the screen.
+// A line cut to one row of the screen.
 std::string oneRow(std::string line);
+
+// The line that says what went wrong (an engine's failure names its
+// frequency, its exit status and the engine's own words), at the cursor,
+// broken between words over as many rows as it needs; each row after the
+// first begins with a blank, as the program's lines do.
+void printProblem(Screen& screen, const std::string& problem);
 
 // A value in a sentence: one blank, then its pattern's text without the
 // pattern's padding ("worst SWR 2.22", "F/B -11.3", "SWR 142.32").

@@ -9,6 +9,22 @@
 
 namespace torva {
 
+void printProblem(Screen& screen, const std::string& problem) {
+    // Rows end one column short of the screen's edge, so that no row leaves
+    // a pending line end that would scroll the screen.
+    const size_t width = size_t(kColumns) - 1;
+    std::string rest = problem;
+    while (rest.size() > width) {
+        size_t cut = rest.rfind(' ', width);
+        // A word longer than a row (a long file name) is cut where the row ends.
+        const bool betweenWords = cut != std::string::npos && cut > 0;
+        if (!betweenWords) cut = width;
+        screen.print(rest.substr(0, cut));
+        rest = " " + rest.substr(betweenWords ? cut + 1 : cut);
+    }
+    screen.print(rest);
+}
+
 void anyKeyReturnsToBandPicture(Screen& screen) {
     screen.print(" Press any key to return to the band picture.", false);
     screen.waitKey();
@@ -27,7 +43,7 @@ void analysisScreen(Screen& screen, Design& design) {
     if (stopped && band.points.size() < size_t(kSweepFrequencies)) return;
     if (band.end == AnalysisEnd::Failed) {
         screen.clear();
-        screen.print(band.problem);
+        printProblem(screen, band.problem);
         screen.print(" ");
         screen.continuePrompt();
         return;

@@ -196,7 +196,7 @@ struct EngineModel {
 AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, const JobFeed& feed,
                     std::string& problem) {
     auto fail = [&problem](const std::string& line) {
-        problem = oneRow(line);
+        problem = line;
         return AnalysisEnd::Failed;
     };
     for (const Design* d : designs)
@@ -352,7 +352,7 @@ EngineRun runEngineOnce(const std::string& model, double frequency, const std::f
     EngineRun run;
     auto fail = [&run](const std::string& line) {
         run.end = AnalysisEnd::Failed;
-        run.problem = oneRow(line);
+        run.problem = line;
         return run;
     };
     EngineWork work;

@@ -232,7 +232,7 @@ void patternScreen(Screen& screen, const Design& design, double frequency) {
     auto failed = [&screen](const std::string& problem) {
         screen.clear();
         screen.locate(1, 1);
-        screen.print(oneRow(problem));
+        printProblem(screen, problem);
         screen.print(" ");
         anyKeyReturnsToBandPicture(screen);
     };

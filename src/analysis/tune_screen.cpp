@@ -158,7 +158,7 @@ bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& curr
     s.clear();
     if (tuning.end == AnalysisEnd::Failed) {
         s.locate(1, 1);
-        s.print(tuning.problem, false);
+        printProblem(s, tuning.problem);
         anyKeyReturns(s);
         return false;
     }

@@ -893,6 +893,29 @@ TEST(AnalysisScreen, EngineFailuresAreOneLine) {
     }
 }
 
+// An engine's failure longer than a row is shown whole, broken between
+// words, on the failure screens of the band analysis and of the pattern.
+TEST(AnalysisScreen, LongEngineFailureIsWrappedNotCut) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    const std::string engine =
+        "printf '  SEGMENT DATA ERROR: WIRE 12 RUNS INTO WIRE 13 AT ITS SECOND SEGMENT AND THE "
+        "MATRIX CANNOT BE FACTORED WITH SUCH A GEOMETRY\\n' > \"$4\"\nexit 3\n";
+    EnvVar path("PATH", fakeEngine(dir, engine).string() + ":" + std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Rows wrapped = {
+        " nec2c failed at 14 MHz (exit status 3): SEGMENT DATA ERROR: WIRE 12 RUNS INTO",
+        " WIRE 13 AT ITS SECOND SEGMENT AND THE MATRIX CANNOT BE FACTORED WITH SUCH A",
+        " GEOMETRY",
+    };
+    Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
+    auto band = runScreen(analysisScreen, d, "");
+    EXPECT_EQ(rows(band, 1, 5), (Rows{wrapped[0], wrapped[1], wrapped[2], "", "PRESS ENTER TO CONTINUE:"}));
+    auto pattern = runScreen([](Screen& s, Design& design) { patternScreen(s, design, 14); }, d, "");
+    EXPECT_EQ(rows(pattern, 1, 3), wrapped);
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
 // Designs the engine cannot take, each with the one line that names why.
 struct Unfit {
     const char* what;
