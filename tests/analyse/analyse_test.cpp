@@ -4,7 +4,11 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <stdlib.h>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -166,6 +170,190 @@ TEST(Analyse, FailuresGiveOneLineAndWriteNothing) {
         EXPECT_FALSE(fs::exists("R.S1P"));
         EXPECT_TRUE(testing::isEmptyFolder(tmp));
     }
+}
+
+// Key S of the band picture for the design file: recalled on the command
+// line, calculated keeping its feeder, analysed (P, A), saved as NAME.CSV
+// and NAME.S1P.
+void saveThroughKeyS(const std::string& designFile, const std::string& name) {
+    std::ofstream("keys.txt") << "nnc\n\nyn\npas" << name << "\n";
+    const auto [status, rows] = testing::runCommand(
+        {"sh", "-c", "exec '" TORVA_HEADLESS_EXE "' '" + designFile + "' <keys.txt 2>/dev/null"}, {},
+        std::chrono::seconds(300));
+    ASSERT_EQ(status, 0);
+    ASSERT_NE(rows.find(" Results saved to " + name + ".CSV and " + name + ".S1P"), std::string::npos) << rows;
+    fs::remove("keys.txt");
+}
+
+// The worked design's results are the files key S saves for it, byte for
+// byte, whether on standard output or in files, with one engine or more;
+// a file already there is replaced whole (a hard link to it keeps the old
+// text), and nothing else is left beside it.
+TEST(Analyse, WorkedDesignGivesTheFilesOfKeyS) {
+    testing::TempDir dir;
+    writeWorkedFile("WORKED.LPD");
+    saveThroughKeyS("WORKED.LPD", "KEYS");
+    const std::string csv = readFile("KEYS.CSV"), touchstone = readFile("KEYS.S1P");
+    ASSERT_TRUE(csv.starts_with("MHz,R ohms,X ohms,SWR against Zin (")) << csv;
+    ASSERT_TRUE(touchstone.find("# MHZ S RI R 50\r\n") != std::string::npos) << touchstone;
+
+    const Result toOutput = runAnalyse({"--s1p", "OUT.S1P", "WORKED.LPD"});
+    EXPECT_EQ(toOutput.status, 0) << toOutput.err;
+    EXPECT_EQ(toOutput.err, "");
+    EXPECT_EQ(toOutput.out, csv);
+    EXPECT_EQ(readFile("OUT.S1P"), touchstone);
+
+    std::ofstream("R.CSV") << "old table\n";
+    std::ofstream("R.S1P") << "old touchstone\n";
+    fs::create_hard_link("R.CSV", "OLD.CSV");
+    fs::create_hard_link("R.S1P", "OLD.S1P");
+    const Result toFiles = runAnalyse({"--jobs", "1", "--csv", "R.CSV", "--s1p", "R.S1P", "WORKED.LPD"});
+    EXPECT_EQ(toFiles.status, 0) << toFiles.err;
+    EXPECT_EQ(toFiles.out, "");
+    EXPECT_EQ(toFiles.err, "");
+    EXPECT_EQ(readFile("R.CSV"), csv);
+    EXPECT_EQ(readFile("R.S1P"), touchstone);
+    EXPECT_EQ(readFile("OLD.CSV"), "old table\n");
+    EXPECT_EQ(readFile("OLD.S1P"), "old touchstone\n");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"KEYS.CSV", "KEYS.S1P", "OLD.CSV", "OLD.S1P", "OUT.S1P",
+                                                              "R.CSV", "R.S1P", "WORKED.LPD"}));
+
+    // A Touchstone file that cannot be written: one line, nothing on
+    // standard output, the CSV file written whole when one was named and
+    // nothing half written beside either.
+    const Result noFolder = runAnalyse({"--s1p", "missing/R.S1P", "WORKED.LPD"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.out, "");
+    EXPECT_EQ(noFolder.err, "torva-analyse: cannot write missing/R.S1P: No such file or directory\n");
+    fs::remove("R.CSV");
+    const Result csvFirst = runAnalyse({"--csv", "R.CSV", "--s1p", "missing/R.S1P", "WORKED.LPD"});
+    EXPECT_EQ(csvFirst.status, 1);
+    EXPECT_EQ(csvFirst.err, "torva-analyse: cannot write missing/R.S1P: No such file or directory (R.CSV was written)\n");
+    EXPECT_EQ(readFile("R.CSV"), csv);
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"KEYS.CSV", "KEYS.S1P", "OLD.CSV", "OLD.S1P", "OUT.S1P",
+                                                              "R.CSV", "R.S1P", "WORKED.LPD"}));
+}
+
+// The feeder tuned first: the candidates' table on standard error, one of
+// them chosen, and the results those of the array with the chosen feeder,
+// the same as a file holding that feeder gives without the tuning.
+TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
+    testing::TempDir dir;
+    writeWorkedFile("WORKED.LPD");
+    const Result tuned = runAnalyse({"--tune", "--csv", "TUNED.CSV", "WORKED.LPD"});
+    ASSERT_EQ(tuned.status, 0) << tuned.err;
+    EXPECT_EQ(tuned.out, "");
+    std::istringstream lines(tuned.err);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(Feeder tuning in nec2c: (\d+) feeders, (\d+) frequencies analysed)")))
+        << line;
+    const size_t feeders = std::stoul(m[1]);
+    EXPECT_GT(std::stoul(m[2]), feeders * 41);
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_EQ(line, "  Feeder ohms  Zin ohms  Balun  Worst SWR  Lowest gain dBi  Lowest F/B dB");
+    const std::regex row(R"( +(\d+) +\d+ +(1:1|2:1|4:1) +(\d+\.\d\d|none) +-?\d+\.\d\d +-?\d+\.\d( +<- chosen)?)");
+    std::vector<float> tried;
+    float chosen = 0;
+    size_t chosenRows = 0;
+    while (std::getline(lines, line)) {
+        ASSERT_TRUE(std::regex_match(line, m, row)) << line;
+        tried.push_back(std::stof(m[1]));
+        if (m[4].matched) {
+            chosen = tried.back();
+            ++chosenRows;
+        }
+    }
+    EXPECT_EQ(tried.size(), feeders);
+    EXPECT_TRUE(std::is_sorted(tried.begin(), tried.end()));
+    EXPECT_EQ(tried.front(), 50);
+    EXPECT_EQ(tried.back(), 600);
+    ASSERT_EQ(chosenRows, 1u);
+
+    writeWorkedFile("CHOSEN.LPD", chosen);
+    const Result plain = runAnalyse({"CHOSEN.LPD"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(readFile("TUNED.CSV"), plain.out);
+}
+
+// With standard error on a terminal the progress shows there, on one line
+// rewritten in place and blanked at the end; the results are unchanged.
+TEST(Analyse, ProgressOnlyOnATerminal) {
+    testing::TempDir dir;
+    writeWorkedFile("WORKED.LPD");
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(terminal, 0);
+    ASSERT_EQ(grantpt(terminal), 0);
+    ASSERT_EQ(unlockpt(terminal), 0);
+    const std::string command =
+        "exec '" TORVA_ANALYSE_EXE "' WORKED.LPD >out.txt 2>'" + std::string(ptsname(terminal)) + "'";
+    const testing::Child program = testing::spawnChild({"sh", "-c", command});
+    ASSERT_GT(program.pid, 0);
+    // Everything it wrote to the terminal, read until it ends.
+    std::string shown;
+    std::optional<int> status;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (!status && std::chrono::steady_clock::now() < deadline) {
+        shown += testing::readAll(terminal, std::chrono::milliseconds(50));
+        status = testing::waitChild(program.pid, std::chrono::milliseconds(0));
+    }
+    shown += testing::readAll(terminal, std::chrono::milliseconds(200));
+    close(terminal);
+    if (!status) testing::killChild(program.pid);
+    ASSERT_EQ(status, 0);
+    EXPECT_TRUE(shown.starts_with("\rAnalysing in nec2c: frequencies done")) << shown;
+    EXPECT_NE(shown.find("\rAnalysing in nec2c: frequencies done"), shown.rfind("\rAnalysing in nec2c: frequencies done"));
+    EXPECT_EQ(shown.find('\n'), std::string::npos);
+    // The last thing written blanks the line.
+    const size_t last = shown.rfind('\r', shown.size() - 2);
+    ASSERT_NE(last, std::string::npos);
+    EXPECT_EQ(shown.substr(last), "\r" + std::string(shown.size() - last - 2, ' ') + "\r");
+    const std::string csv = readFile("out.txt");
+    EXPECT_TRUE(csv.starts_with("MHz,R ohms,X ohms,")) << csv;
+}
+
+// SIGTERM or SIGINT while every engine runs (stand-ins that say where they
+// run and wait): each engine is stopped and collected and their folder
+// removed before the program ends by that signal; no result is written.
+TEST(Analyse, SignalDuringTheSweepStopsEveryEngineAndWritesNothing) {
+    // The program gets each signal with its usual action, whatever this
+    // test was started to ignore.
+    struct sigaction usual {}, wasTerm {}, wasInt {};
+    usual.sa_handler = SIG_DFL;
+    sigaction(SIGTERM, &usual, &wasTerm);
+    sigaction(SIGINT, &usual, &wasInt);
+    for (const int signal : {SIGTERM, SIGINT}) {
+        SCOPED_TRACE(strsignal(signal));
+        testing::TempDir dir;
+        writeWorkedFile("WORKED.LPD");
+        const fs::path tmp = testing::freshTmpdir(dir);
+        const fs::path pidFile = dir.path() / "engine.pid";
+        const fs::path engine = testing::fakeEngine(dir, testing::recordPidAndWait(pidFile));
+        const testing::Child program =
+            testing::spawnChild({TORVA_ANALYSE_EXE, "--jobs", "2", "--csv", "R.CSV", "--s1p", "R.S1P", "WORKED.LPD"},
+                                {"TMPDIR=" + tmp.string(), "PATH=" + engine.string() + ":" + std::getenv("PATH")});
+        ASSERT_GT(program.pid, 0);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (testing::pidsIn(pidFile).size() < 2 && std::chrono::steady_clock::now() < deadline) usleep(10000);
+        EXPECT_EQ(testing::pidsIn(pidFile).size(), 2u);
+
+        kill(program.pid, signal);
+        const std::optional<int> status = testing::waitChild(program.pid, std::chrono::seconds(10));
+        if (!status) testing::killChild(program.pid);
+        EXPECT_EQ(status, 128 + signal);
+        // The engines were the program's own children: collected by it
+        // before it ended.
+        for (pid_t pid : testing::pidsIn(pidFile)) {
+            EXPECT_TRUE(testing::gone(pid)) << pid;
+            if (!testing::gone(pid)) kill(pid, SIGKILL);  // a survivor goes with the test
+        }
+        EXPECT_TRUE(testing::isEmptyFolder(tmp));
+        EXPECT_FALSE(fs::exists("R.CSV"));
+        EXPECT_FALSE(fs::exists("R.S1P"));
+    }
+    sigaction(SIGTERM, &wasTerm, nullptr);
+    sigaction(SIGINT, &wasInt, nullptr);
 }
 
 }  // namespace
