@@ -225,6 +225,12 @@ TEST(Analyse, WorkedDesignGivesTheFilesOfKeyS) {
     EXPECT_EQ(noFolder.status, 1);
     EXPECT_EQ(noFolder.out, "");
     EXPECT_EQ(noFolder.err, "torva-analyse: cannot write missing/R.S1P: No such file or directory\n");
+    // Standard output that cannot take the table.
+    const int fullStatus = testing::runCommand(
+        {"sh", "-c", "exec '" TORVA_ANALYSE_EXE "' WORKED.LPD >/dev/full 2>err.txt"}, {}, std::chrono::seconds(300)).first;
+    EXPECT_EQ(fullStatus, 1);
+    EXPECT_EQ(readFile("err.txt"), "torva-analyse: cannot write the CSV to standard output: No space left on device\n");
+    fs::remove("err.txt");
     fs::remove("R.CSV");
     const Result csvFirst = runAnalyse({"--csv", "R.CSV", "--s1p", "missing/R.S1P", "WORKED.LPD"});
     EXPECT_EQ(csvFirst.status, 1);
