@@ -32,24 +32,22 @@ std::string lengthRow(int i, float length, float diameter, bool metric) {
 bool elementGeometry(Screen& s, Design& d) {
     const int n = int(d.N);
     const bool metric = metricDisplay(d);
-    fillArrayGeometry(d);
+    calculateElements(d);
     s.print(" Calculation of Design: ");
     s.print("  ");
     s.print(" Element Spacing:          Cumulative Spacing:     ");
     for (int i = 1; i <= n - 1; ++i) s.print(spacingRow(d, i, metric));
     s.print("  ");
-    d.LDR = rearLengthToDiameter(d);
     s.continuePrompt(" ");
     s.print("  ");
 
     const ElementDiameters diameter = elementDiameters(d);
     for (int i = 1; i <= n; ++i) s.print(lengthRow(i, d.L[i], diameter[size_t(i)], metric));
     const float total = totalElementLength(d);
-    d.LDF = frontLengthToDiameter(d);
     s.print(cat(" Length/Diameter = ", pat("#####.#", d.LDF)));
     s.print("  ");
     s.print(cat(" Cumulative Element Length = ", total, " inches or ", inchesToMetres(total), " meters"));
-    if (d.LDF < 10.0f) {
+    if (frontElementTooThick(d)) {
         s.print("Front Element Diameter too large, please re-enter.");
         s.print(" ");
         s.askText("Press 'ENTER' to return to Main Menu: ");

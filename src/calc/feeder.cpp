@@ -40,11 +40,9 @@ void resonanceWarning(Screen& s, const Design& d) {
     s.print(" ");
 }
 
-// The input impedance formula needs a positive front-dipole impedance times
-// spacing factor; a design with SIGMA of 0 or below (or a broken front
-// element) has none, and no feeder impedance can be found for it.
+// A design for which the input impedance formula gives nothing is told so.
 bool refuseUnusableFeederFormula(Screen& s, const Design& d) {
-    if (double(d.ZAF) * d.MSF > 0) return false;
+    if (feederFormulaUsable(d)) return false;
     if (!(d.MSF > 0))
         s.print(cat(" Spacing factor MSF = ", d.MSF, " is not above 0: no feeder can be found."));
     else
@@ -62,7 +60,7 @@ void feederImpedance(Screen& s, Design& d) {
     if (refuseUnusableFeederFormula(s, d)) return;
 
     bool keep = false;
-    if (d.ZCHAR > 72.0f) {
+    if (feederToKeep(d.ZCHAR)) {
         s.print(cat(" Feeder Impedance (ZCHAR) = ", d.ZCHAR, " ohms"));
         s.print(" Use recalled value of ZCHAR? (Y/N):");
         s.print(" ");

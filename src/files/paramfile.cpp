@@ -1,13 +1,50 @@
 #include "files/paramfile.h"
 
 #include <cctype>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <unistd.h>
 
-#include "console/channel.h"
 #include "console/readers.h"
 #include "console/text.h"
-#include "files/screens.h"
 
 namespace torva {
+
+namespace {
+
+// A parameter file is one short line; a hand-made one may be spread over
+// a few lines. Reading stops here so that a device or a huge file named by
+// mistake cannot stall the recall.
+constexpr std::size_t kMostBytesRead = 1 << 20;
+
+// Reads the start of a file; false with the system's reason when the file
+// cannot be opened or read (no such file, a directory, no permission).
+bool readFileStart(const std::string& name, std::string& bytes, std::string& reason) {
+    const int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        reason = std::strerror(errno);
+        return false;
+    }
+    char chunk[4096];
+    while (bytes.size() < kMostBytesRead) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n == 0) break;
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            if (errno == EAGAIN) break;  // a pipe with nothing in it
+            reason = std::strerror(errno);
+            ::close(fd);
+            return false;
+        }
+        bytes.append(chunk, std::size_t(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+}  // namespace
 
 ParameterFileKind parameterFileKind(std::string_view name) {
     if (name.size() < 4 || name[name.size() - 4] != '.') return ParameterFileKind::None;
@@ -62,25 +99,34 @@ std::vector<float> readParameterValues(std::string_view text, int count) {
     return values;
 }
 
-void saveParameterFile(Screen& s, Design& d) {
-    s.clear();
-    s.print("Saving Design Parameters as TOR-VA file.");
-    s.print("  ");
-    const std::string base = s.askText("ENTER TOR-VA FILE NAME (with no extension):   ");
-    const bool full = d.FULLFORMAT;
-    FileChannel file(base + (full ? ".LPD" : ".LPA"));
-    file.line(parameterLine(d, full));
-    std::string reason;
-    const bool saved = file.commit(reason);
-    s.print("  ");
-    if (!saved)
-        s.print(fileFailureLine(file.name(), reason));
-    else if (full)
-        s.print("F1,FH,TAU,SIGMA,BL,N,D(1),L(1),DIA,DIAF,DIAR, and ZCHAR saved to:   " + file.name());
-    else
-        s.print("F1,FH,TAU,SIGMA,BL,N,D(1),L(1), and DIA saved to:   " + file.name());
-    s.print("  ");
-    s.continuePrompt();
+bool recallParameterFile(Design& d, const std::string& name, const std::string& title, bool full,
+                         std::string& reason) {
+    std::string bytes;
+    // Nothing read, nothing changed: the design in memory stays as it was.
+    if (!readFileStart(name, bytes, reason)) return false;
+    const std::vector<float> v = readParameterValues(bytes, full ? kFullFileValues : kShortFileValues);
+    d.TITLE = title;
+    const auto fields = parameterFields(d);
+    for (std::size_t i = 0; i < v.size(); ++i) *fields[i] = v[i];
+    if (full) {
+        d.FULLFORMAT = true;  // later parameter saves of this run write .LPD
+    } else {
+        // The short file keeps one diameter for every element.
+        d.DIAF = d.DIA;
+        d.DIAR = d.DIA;
+    }
+    // The recalled parameters have no element geometry yet.
+    d.ENTERED = 1;
+    d.CALCULATED = 0;
+    return true;
+}
+
+bool recallDesignFile(Design& d, const std::string& path, std::string& reason) {
+    const bool full = parameterFileKind(path) == ParameterFileKind::Full;
+    // The title is the file's name as the file manager shows it, without
+    // its folder and extension.
+    const std::string title = std::filesystem::path(path).stem().string();
+    return recallParameterFile(d, path, title, full, reason);
 }
 
 }  // namespace torva

@@ -37,4 +37,16 @@ std::string parameterLine(const Design& design, bool full);
 // value wanted is ignored.
 std::vector<float> readParameterValues(std::string_view text, int count);
 
+// Reads parameter file `name` into the design as a recall does: the values
+// of its format (full: twelve, short: nine, with DIAF and DIAR from DIA),
+// TITLE, the full-format flag for a full file, entered and not calculated.
+// False with the system's reason when the file cannot be read; the design is
+// then untouched.
+bool recallParameterFile(Design& design, const std::string& name, const std::string& title, bool full,
+                         std::string& reason);
+// A design file named on a command line (.LPD or .LPA in any letter case,
+// with or without a folder) read as recallParameterFile does, its format by
+// its extension and its title the file's name without folder and extension.
+bool recallDesignFile(Design& design, const std::string& path, std::string& reason);
+
 }  // namespace torva

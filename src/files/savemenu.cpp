@@ -1,8 +1,31 @@
+#include "console/channel.h"
 #include "design/guard.h"
+#include "files/paramfile.h"
 #include "files/screens.h"
 #include "version.h"
 
 namespace torva {
+
+void saveParameterFile(Screen& s, Design& d) {
+    s.clear();
+    s.print("Saving Design Parameters as TOR-VA file.");
+    s.print("  ");
+    const std::string base = s.askText("ENTER TOR-VA FILE NAME (with no extension):   ");
+    const bool full = d.FULLFORMAT;
+    FileChannel file(base + (full ? ".LPD" : ".LPA"));
+    file.line(parameterLine(d, full));
+    std::string reason;
+    const bool saved = file.commit(reason);
+    s.print("  ");
+    if (!saved)
+        s.print(fileFailureLine(file.name(), reason));
+    else if (full)
+        s.print("F1,FH,TAU,SIGMA,BL,N,D(1),L(1),DIA,DIAF,DIAR, and ZCHAR saved to:   " + file.name());
+    else
+        s.print("F1,FH,TAU,SIGMA,BL,N,D(1),L(1), and DIA saved to:   " + file.name());
+    s.print("  ");
+    s.continuePrompt();
+}
 
 void saveMenu(Screen& s, Design& d) {
     s.clear();

@@ -11,13 +11,6 @@ void saveMenu(Screen& screen, Design& design);
 // Main menu R: the recall menu for parameter files.
 void recallMenu(Screen& screen, Design& design);
 
-// Reads parameter file `name` into the design as a recall does: the values
-// of its format (full: twelve, short: nine, with DIAF and DIAR from DIA),
-// TITLE, the full-format flag for a full file, entered and not calculated.
-// False with the system's reason when the file cannot be read; the design is
-// then untouched.
-bool recallParameterFile(Design& design, const std::string& name, const std::string& title, bool full,
-                         std::string& reason);
 // The design file named on the command line (.LPD or .LPA in any letter
 // case, with or without a folder), recalled before the main menu's first
 // visit; one that cannot be read is reported in one line with the closing

@@ -85,6 +85,14 @@ void fillArrayGeometry(Design& d) {
     for (int i = 2; i <= n; ++i) d.L[i] = float(double(d.TAU) * double(d.L[i - 1]));
 }
 
+void calculateElements(Design& d) {
+    fillArrayGeometry(d);
+    d.LDR = rearLengthToDiameter(d);
+    d.LDF = frontLengthToDiameter(d);
+}
+
+bool frontElementTooThick(const Design& d) { return d.LDF < 10.0f; }
+
 ElementDiameters elementDiameters(const Design& d) {
     ElementDiameters dia{};
     const int n = int(d.N);

@@ -52,6 +52,14 @@ void fillSpacingsAndBoom(Design& design);
 // lengths L(2)..L(N).
 void fillArrayGeometry(Design& design);
 
+// The element tables of the calculation: the whole array (fillArrayGeometry)
+// and the length over diameter of the rear and front elements, LDR and LDF.
+void calculateElements(Design& design);
+
+// The dipole impedance formulas hold only for elements much longer than
+// they are thick: a front element with LDF below 10 stops the calculation.
+bool frontElementTooThick(const Design& design);
+
 // Element diameters, index 1 (rear, DIAR) to N; each element is TAU times
 // as thick as the one behind it, carried as a running product as it would be
 // cut from tubing one size after another. Index 0 is unused.

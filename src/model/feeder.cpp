@@ -19,6 +19,10 @@ float inputImpedance(float zchar, const Design& d) {
     return float(double(zchar) / std::sqrt(double(zchar) / (double(d.ZAF) * double(d.MSF) * 4.0) + 1.0));
 }
 
+bool feederFormulaUsable(const Design& d) { return double(d.ZAF) * d.MSF > 0; }
+
+bool feederToKeep(float ZCHAR) { return ZCHAR > 72.0f; }
+
 FeederChoice searchFeeder(float wanted, const Design& d) {
     FeederChoice c;
     c.ZCHAR = 73;

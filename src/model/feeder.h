@@ -18,6 +18,16 @@ void fillDipoleImpedances(Design& design);
 // (needs ZAF and MSF filled).
 float inputImpedance(float zchar, const Design& design);
 
+// The input impedance formula needs a positive front-dipole impedance times
+// spacing factor (ZAF and MSF filled); SIGMA of 0 or below, or a broken
+// front element, leaves none, and no feeder can be found.
+bool feederFormulaUsable(const Design& design);
+
+// A feeder impedance already in the record (recalled, or chosen before) is
+// offered for keeping when it is above 72 ohms, where the search starts;
+// otherwise the calculation asks for the wanted input impedance.
+bool feederToKeep(float ZCHAR);
+
 // The result of the feeder search.
 struct FeederChoice {
     float ZCHAR = 0;     // feeder impedance, ohms

@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
+#include <utility>
 #include <limits>
 
 namespace torva {
@@ -171,6 +174,29 @@ TEST(ArrayShape, LengthToDiameterAndApexAngleOfTheWorkedDesign) {
     d.TAU = 1;
     EXPECT_EQ(halfApexAngle(d), 0.0f);
     EXPECT_NEAR(optimumSigma(0.9f), 0.1677, 1e-6);
+}
+
+// The calculation's element tables fill the same arrays and both L/D
+// ratios; a front element under ten lengths per diameter stops it, one of
+// exactly ten does not.
+TEST(ArrayShape, CalculatedElementsAndTheFrontElementTooThick) {
+    Design d = rearElement(11, 0.9f, 0.16f, 430.14859f);
+    d.DIAR = 1;
+    d.DIAF = 0.34867835f;
+    Design byHand = d;
+    fillArrayGeometry(byHand);
+    calculateElements(d);
+    EXPECT_TRUE(std::equal(std::begin(d.L), std::end(d.L), std::begin(byHand.L)));
+    EXPECT_TRUE(std::equal(std::begin(d.CS), std::end(d.CS), std::begin(byHand.CS)));
+    EXPECT_EQ(d.BL, byHand.BL);
+    EXPECT_EQ(d.LDR, 430.14859f);
+    EXPECT_EQ(d.LDF, 430.14859f);
+    EXPECT_FALSE(frontElementTooThick(d));
+    for (const auto& [LDF, tooThick] : {std::pair{10.0f, false}, std::pair{std::nextafter(10.0f, 0.0f), true},
+                                        std::pair{0.0f, true}, std::pair{1e6f, false}}) {
+        d.LDF = LDF;
+        EXPECT_EQ(frontElementTooThick(d), tooThick) << LDF;
+    }
 }
 
 TEST(ArrayShape, TerminationAdvisedOnALongBoomWithCloseElements) {

@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <utility>
+
 #include "support/designs.h"
 
 namespace torva {
@@ -69,6 +72,27 @@ TEST(Feeder, SearchFromSeventyThreeUpGivingUpAboveSixHundred) {
         EXPECT_EQ(f.found, c.found);
         EXPECT_EQ(f.Zin, inputImpedance(f.ZCHAR, d));
     }
+}
+
+// The feeder formula needs a positive product of the front dipole's
+// impedance and the spacing factor; a feeder already in the record is
+// offered for keeping above 72 ohms only, where the search starts at 73.
+TEST(Feeder, FormulaUsableAndFeederKept) {
+    struct Case {
+        float ZAF, MSF;
+        bool usable;
+    };
+    const Case formulas[] = {{380.5f, 0.1686548f, true}, {380.5f, 0, false}, {-20, 0.17f, false},
+                             {-20, -0.17f, true}, {std::nanf(""), 0.17f, false}};
+    for (const Case& c : formulas) {
+        Design d;
+        d.ZAF = c.ZAF;
+        d.MSF = c.MSF;
+        EXPECT_EQ(feederFormulaUsable(d), c.usable) << c.ZAF << " " << c.MSF;
+    }
+    for (const auto& [ZCHAR, kept] : {std::pair{72.0f, false}, std::pair{std::nextafter(72.0f, 73.0f), true},
+                                      std::pair{0.0f, false}, std::pair{81.0f, true}, std::pair{-300.0f, false}})
+        EXPECT_EQ(feederToKeep(ZCHAR), kept) << ZCHAR;
 }
 
 TEST(Feeder, BalunForTheInputImpedance) {

@@ -1,0 +1,212 @@
+// torva-analyse: a design file in, the band's numbers out, for scripts and
+// studies. The parameter file is recalled and the array calculated as the
+// program's own keys do it, then analysed in the NEC-2 engine over its band
+// with the same refined sweep; the results are the text of the band
+// picture's saved files.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "analyse/options.h"
+#include "analysis/analysis.h"
+#include "analysis/process.h"
+#include "analysis/results_file.h"
+#include "analysis/tune.h"
+#include "console/channel.h"
+#include "console/text.h"
+#include "files/paramfile.h"
+#include "model/array.h"
+#include "model/design.h"
+#include "model/feeder.h"
+
+namespace torva {
+namespace {
+
+constexpr const char* kName = "torva-analyse";
+
+// The one line that says why the program ends without results.
+int failure(const std::string& line) {
+    std::cerr << kName << ": " << line << '\n';
+    return 1;
+}
+
+// A problem line of the analysis without the blank it begins with on the
+// screens.
+std::string trimmed(const std::string& line) {
+    const size_t first = line.find_first_not_of(' ');
+    return first == std::string::npos ? std::string() : line.substr(first);
+}
+
+// Progress on one line of standard error, rewritten in place, and only when
+// standard error is a terminal: a script that keeps it gets its failure
+// lines alone.
+class TerminalProgress {
+public:
+    TerminalProgress() : shown_(isatty(STDERR_FILENO) == 1) {}
+    ~TerminalProgress() { clear(); }
+    TerminalProgress(const TerminalProgress&) = delete;
+    TerminalProgress& operator=(const TerminalProgress&) = delete;
+
+    void show(const std::string& text) {
+        if (!shown_ || text == line_) return;
+        std::string out = "\r" + text;
+        if (text.size() < line_.size()) out += std::string(line_.size() - text.size(), ' ');
+        std::cerr << out << std::flush;
+        line_ = text;
+    }
+    void clear() {
+        if (!shown_ || line_.empty()) return;
+        std::cerr << '\r' << std::string(line_.size(), ' ') << '\r' << std::flush;
+        line_.clear();
+    }
+
+private:
+    bool shown_;
+    std::string line_;
+};
+
+// The array calculated as the calculation screens do it, the feeder being
+// the file's (when the calculation would offer to keep it) or the one the
+// feeder search finds for the wanted input impedance. With the tuning to
+// choose the feeder, the file may have none. Nothing, or the one line why
+// not.
+std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
+    const std::string file = o.designFile + ": ";
+    if (!elementCountFits(d.N)) return file + cat("element count =", d.N, " is not a whole number from 1 to 65");
+    calculateElements(d);
+    if (frontElementTooThick(d))
+        return file + cat("front element diameter too large (length/diameter", d.LDF, ", below 10)");
+    fillDipoleImpedances(d);
+    if (!feederFormulaUsable(d)) {
+        if (!(d.MSF > 0)) return file + cat("spacing factor MSF =", d.MSF, " is not above 0: no feeder can be found");
+        return file + cat("front dipole impedance ZAF =", d.ZAF, " ohms: no feeder can be found");
+    }
+    if (o.zin) {
+        const FeederChoice choice = searchFeeder(*o.zin, d);
+        if (!choice.found)
+            return cat("no feeder up to 600 ohms gives an input impedance of", *o.zin,
+                       " ohms: give a lower one with --zin");
+        d.ZCHAR = choice.ZCHAR;
+    } else if (!feederToKeep(d.ZCHAR) && !o.tune) {
+        return file + cat("no feeder impedance above 72 ohms (ZCHAR =", d.ZCHAR,
+                          "): give the wanted input impedance with --zin OHMS, or tune the feeder with --tune");
+    }
+    d.Zin = inputImpedance(d.ZCHAR, d);
+    d.CALCULATED = 1;
+    return std::nullopt;
+}
+
+// The refined sweep of the design over `engines` engines; the points, or
+// the one line why not.
+std::optional<std::string> analyse(const Design& d, unsigned engines, std::vector<BandPoint>& points) {
+    TerminalProgress progress;
+    double share = 0;
+    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engines, [&](const RefineProgress& p) {
+        share = progressShare(p, share);
+        progress.show(cat("Analysing in nec2c: frequencies done", float(p.done), " of", float(p.total), " (",
+                          pat("###", 100.0 * share), " %)"));
+        return true;
+    });
+    BandAnalysis& band = sweeps.front();
+    if (band.end == AnalysisEnd::Failed) return trimmed(band.problem);
+    if (band.end == AnalysisEnd::Stopped) return std::string("the analysis was stopped");
+    points = std::move(band.points);
+    return std::nullopt;
+}
+
+// The candidates of a feeder tuning as a table for standard error, the
+// chosen one marked.
+std::string candidatesTable(const FeederTuning& tuning) {
+    std::string table = cat("Feeder tuning in nec2c:", float(tuning.candidates.size()), " feeders,",
+                            float(tuning.engineRuns), " frequencies analysed\n");
+    table += "  Feeder ohms  Zin ohms  Balun  Worst SWR  Lowest gain dBi  Lowest F/B dB\n";
+    for (size_t i = 0; i < tuning.candidates.size(); ++i) {
+        const FeederCandidate& c = tuning.candidates[i];
+        const double worst = c.balun.worstSwr;
+        table += cat("        ", pat("#####", c.ZCHAR), "     ", pat("#####", c.Zin), "    ", balunName(c.balun.balun),
+                     "     ", std::isfinite(worst) ? cat(pat("###.##", worst)) : std::string("  none"),
+                     "           ", pat("###.##", c.lowestGain), "          ", pat("###.#", c.lowestFrontToBack),
+                     i == tuning.chosen ? "  <- chosen" : "", "\n");
+    }
+    return table;
+}
+
+// The feeder tuned in the engine and the array given the chosen feeder,
+// with the band the tuning found for it (the same refined sweep of the same
+// array, so nothing is analysed twice); or the one line why not.
+std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoint>& points) {
+    FeederTuning tuning;
+    {
+        TerminalProgress progress;
+        tuning = tuneFeeder(d, engines, [&](const TuneProgress& t) {
+            progress.show(cat("Tuning the feeder in nec2c: step", float(t.step + 1), " of up to", float(t.steps),
+                              ", feeders finished", float(t.candidatesDone), " of", float(t.candidatesKnown),
+                              ", trying", pat("####", t.feeder), " ohms"));
+            return true;
+        });
+    }
+    if (tuning.end == AnalysisEnd::Failed) return trimmed(tuning.problem);
+    if (tuning.end == AnalysisEnd::Stopped || tuning.candidates.empty())
+        return std::string("the feeder tuning was stopped");
+    std::cerr << candidatesTable(tuning) << std::flush;
+    FeederCandidate& chosen = tuning.candidates[tuning.chosen];
+    d = withFeeder(d, chosen.ZCHAR);
+    points = std::move(chosen.points);
+    return std::nullopt;
+}
+
+// All of `bytes` to standard output; false with the system's reason.
+bool writeStandardOutput(const std::string& bytes, std::string& reason) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            reason = n < 0 ? std::strerror(errno) : "nothing written";
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
+int run(const AnalyseOptions& o) {
+    Design d;
+    std::string reason;
+    if (!recallDesignFile(d, o.designFile, reason)) return failure("cannot read " + o.designFile + ": " + reason);
+    if (auto fault = calculate(d, o)) return failure(*fault);
+
+    const unsigned engines = o.jobs > 0 ? o.jobs : engineSlots();
+    std::vector<BandPoint> points;
+    if (auto fault = o.tune ? tune(d, engines, points) : analyse(d, engines, points)) return failure(*fault);
+
+    // The files first, each replaced whole or not at all; standard output
+    // gets the table only when every file is written.
+    const std::string csv = bandResultsCsv(d, points);
+    if (!o.csvFile.empty() && !writeFileAtomically(o.csvFile, csv, reason))
+        return failure("cannot write " + o.csvFile + ": " + reason);
+    if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points), reason))
+        return failure("cannot write " + o.s1pFile + ": " + reason +
+                       (o.csvFile.empty() ? std::string() : " (" + o.csvFile + " was written)"));
+    if (o.csvFile.empty() && !writeStandardOutput(csv, reason))
+        return failure("cannot write the CSV to standard output: " + reason);
+    return 0;
+}
+
+}  // namespace
+}  // namespace torva
+
+int main(int argc, char** argv) {
+    const torva::AnalyseOptions options = torva::parseAnalyseOptions(argc, argv);
+    if (auto status = torva::answerAnalyseOptions(options)) return *status;
+    // SIGTERM, SIGHUP and SIGINT stop and collect the engines and remove
+    // their folder before the program ends by that signal.
+    torva::endOnSignals();
+    return torva::run(options);
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <optional>
+#include <string>
+
+namespace torva {
+
+// What the command line of torva-analyse asks for.
+struct AnalyseOptions {
+    std::string designFile;   // .LPD or .LPA
+    std::string csvFile;      // empty: the CSV goes to standard output
+    std::string s1pFile;      // empty: no Touchstone file
+    bool tune = false;        // tune the feeder first and analyse with the chosen one
+    unsigned jobs = 0;        // engines at once; 0: one per online processor
+    std::optional<float> zin; // the wanted input impedance, as the calculation asks for it
+    bool help = false;
+    bool version = false;
+    std::string error;        // the one line for standard error (usage fault)
+};
+
+AnalyseOptions parseAnalyseOptions(int argc, char** argv);
+
+// Answers --help (usage on standard output), --version (one line) and a
+// usage fault (one line on standard error); returns the exit status then
+// (0, 0, 2), nothing when the analysis is to run.
+std::optional<int> answerAnalyseOptions(const AnalyseOptions& options);
+
+}  // namespace torva
