@@ -898,7 +898,10 @@ TEST(AnalysisScreen, EngineFailuresAreOneLine) {
 TEST(AnalysisScreen, LongEngineFailureIsWrappedNotCut) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
+    // The stand-in fails at 14 MHz only and waits elsewhere, so the line
+    // names 14 MHz however the engines are scheduled.
     const std::string engine =
+        "grep -q 'FR 0 1 0 0  14 0\\.' \"$2\" || exec sleep 30\n"
         "printf '  SEGMENT DATA ERROR: WIRE 12 RUNS INTO WIRE 13 AT ITS SECOND SEGMENT AND THE "
         "MATRIX CANNOT BE FACTORED WITH SUCH A GEOMETRY\\n' > \"$4\"\nexit 3\n";
     EnvVar path("PATH", fakeEngine(dir, engine).string() + ":" + std::getenv("PATH"));
