@@ -23,7 +23,7 @@
 #include <string>
 
 #include "analysis/analysis.h"
-#include "analysis/process.h"
+#include "engine/process.h"
 #include "bench_support.h"
 #include "console/text.h"
 

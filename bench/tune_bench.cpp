@@ -11,7 +11,7 @@
 #include <benchmark/benchmark.h>
 
 #include "analysis/analysis.h"
-#include "analysis/tune.h"
+#include "engine/tune.h"
 #include "bench_support.h"
 
 namespace {
@@ -34,7 +34,7 @@ void TuneWorkedDesign(benchmark::State& state) {
     size_t runs = 0, feeders = 0;
     float chosen = 0;
     for (auto _ : state) {
-        const FeederTuning t = tuneFeeder(design, engineSlots(), [](const TuneProgress&) { return true; });
+        const FeederTuning t = tuneFeeder(design, engineSlots(), kPlotRight - kPlotLeft, [](const TuneProgress&) { return true; });
         if (t.end != AnalysisEnd::Done || t.candidates.empty()) {
             state.SkipWithError(t.problem.c_str());
             return;
@@ -57,7 +57,7 @@ void RefinedSweepWorkedDesign(benchmark::State& state) {
     const double cpuBefore_s = childrenCpu_s();
     size_t frequencies = 0;
     for (auto _ : state) {
-        const auto sweeps = refinedSweeps({design}, engineSlots(), [](const RefineProgress&) { return true; });
+        const auto sweeps = refinedSweeps({design}, engineSlots(), kPlotRight - kPlotLeft, [](const RefineProgress&) { return true; });
         if (sweeps.at(0).end != AnalysisEnd::Done) {
             state.SkipWithError(sweeps[0].problem.c_str());
             return;

@@ -2,7 +2,7 @@
 #include "analysis/pattern.h"
 #include "analysis/results_file.h"
 #include "analysis/smith.h"
-#include "analysis/tune.h"
+#include "analysis/tune_screen.h"
 #include "analysis/screens.h"
 #include "console/keys.h"
 #include "design/guard.h"

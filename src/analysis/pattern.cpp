@@ -3,38 +3,17 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
-#include <sstream>
+#include <optional>
 
 #include "analysis/analysis.h"
 #include "console/text.h"
 
-// The radiation pattern at one frequency: the model, the engine's output
-// read into two planes, the figures, and the screen with two polar plots.
+// The radiation pattern at one frequency on the screen: two polar plots and
+// the figures the engine's pattern gives.
 
 namespace torva {
 
 namespace {
-
-// Both planes are sampled every 2 degrees all round.
-constexpr int kStep_deg = 2;
-constexpr size_t kSamples = 360 / kStep_deg;
-
-// How wide the rear is that the front-to-rear ratio looks at, either side of
-// straight back.
-constexpr double kRearHalfWidth_deg = 60;
-
-// Angles as the engine prints them (two decimals) match the asked ones to
-// well within this.
-constexpr double kAngleTolerance_deg = 0.01;
-
-// The sample a printed angle of a plane stands for, or nothing when it is
-// not one of the plane's 2-degree steps.
-std::optional<size_t> sampleAt(double angle_deg) {
-    const double wrapped = std::fmod(std::fmod(angle_deg, 360.0) + 360.0, 360.0);
-    const double steps = std::nearbyint(wrapped / kStep_deg);
-    if (std::abs(wrapped - steps * kStep_deg) > kAngleTolerance_deg) return std::nullopt;
-    return size_t(steps) % kSamples;
-}
 
 // The polar plots: centres, radius and the dB scale, which is linear from
 // kCentre_dB at the centre to 0 dB (the pattern's maximum) at the radius.
@@ -144,89 +123,6 @@ void drawPattern(Screen& screen, double frequency, const RadiationPattern& patte
 }
 
 }  // namespace
-
-MainLobe mainLobe(const std::vector<double>& cut) {
-    MainLobe lobe;
-    const size_t n = cut.size();
-    if (n < 2) return lobe;
-    const double step_deg = 360.0 / double(n);
-    const size_t peak = size_t(std::max_element(cut.begin(), cut.end()) - cut.begin());
-    lobe.gain = cut[peak];
-    lobe.direction = step_deg * double(std::min(peak, n - peak));
-    const double level = lobe.gain - 3.0;
-    // Degrees from the peak to where the gain first falls below the level,
-    // walking counter-clockwise (+1) or clockwise (-1).
-    auto edge = [&](int way) -> double {
-        auto gain = [&](size_t i) { return cut[way > 0 ? (peak + i) % n : (peak + n - i % n) % n]; };
-        for (size_t i = 1; i < n; ++i) {
-            const double before = gain(i - 1), here = gain(i);
-            if (here < level) return step_deg * (double(i - 1) + (before - level) / (before - here));
-        }
-        return NAN;
-    };
-    lobe.width = edge(+1) + edge(-1);
-    return lobe;
-}
-
-double beamwidth(const std::vector<double>& cut) { return mainLobe(cut).width; }
-
-PatternFigures patternFigures(const RadiationPattern& pattern) {
-    PatternFigures f;
-    const std::vector<double>& elements = pattern.elements;
-    f.forwardGain = elements.front();
-    f.maximum = std::max(*std::max_element(elements.begin(), elements.end()),
-                         *std::max_element(pattern.boom.begin(), pattern.boom.end()));
-    f.elementsLobe = mainLobe(elements);
-    f.boomLobe = mainLobe(pattern.boom);
-    f.frontToBack = f.forwardGain - elements[elements.size() / 2];
-    double rear = -INFINITY;
-    for (const std::vector<double>* cut : {&elements, &pattern.boom}) {
-        const double step_deg = 360.0 / double(cut->size());
-        for (size_t k = 0; k < cut->size(); ++k)
-            if (std::abs(double(k) * step_deg - 180.0) <= kRearHalfWidth_deg + 1e-9) rear = std::max(rear, (*cut)[k]);
-    }
-    f.frontToRear = f.forwardGain - rear;
-    return f;
-}
-
-std::string patternModel(const Design& d, const std::vector<int>& segments, double frequency) {
-    // The plane of the elements: theta 90, phi 0 (straight ahead, past the
-    // front element) to 358 in steps of 2. The plane through the boom:
-    // phi 0, theta 0 (straight up) to 358 in steps of 2; beyond 180 the
-    // engine looks behind the array, at phi 180.
-    return arrayModel(d, segments, {frequency}, "TORVA radiation pattern",
-                      "RP 0 1 180 1000 90. 0. 0. 2.\n"
-                      "RP 0 180 1 1000 0. 0. 2. 0.\n");
-}
-
-std::optional<RadiationPattern> readPatternOutput(std::string_view output) {
-    // The engine prints one table per pattern card, in the order of the
-    // cards: the plane of the elements, then the plane through the boom.
-    RadiationPattern pattern;
-    pattern.elements.assign(kSamples, NAN);
-    pattern.boom.assign(kSamples, NAN);
-    int table = -1;
-    std::istringstream in{std::string(output)};
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("RADIATION PATTERNS") != std::string::npos) {
-            ++table;
-            continue;
-        }
-        if (table != 0 && table != 1) continue;
-        // theta, phi, two polarisation gains, then the total gain
-        std::istringstream fields(line);
-        double theta, phi, first, second, total;
-        if (!(fields >> theta >> phi >> first >> second >> total)) continue;
-        std::optional<size_t> k;
-        if (table == 0 && std::abs(theta - 90.0) < kAngleTolerance_deg) k = sampleAt(phi);
-        if (table == 1 && std::abs(phi) < kAngleTolerance_deg) k = sampleAt(90.0 - theta);
-        if (!k) return std::nullopt;
-        (table == 0 ? pattern.elements : pattern.boom)[*k] = total;
-    }
-    for (const std::vector<double>* cut : {&pattern.elements, &pattern.boom})
-        if (!std::all_of(cut->begin(), cut->end(), [](double g) { return std::isfinite(g); })) return std::nullopt;
-    return pattern;
-}
 
 void patternScreen(Screen& screen, const Design& design, double frequency) {
     auto failed = [&screen](const std::string& problem) {

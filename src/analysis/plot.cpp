@@ -3,8 +3,8 @@
 #include <functional>
 
 #include "analysis/analysis.h"
-#include "analysis/tune.h"
 #include "console/text.h"
+#include "model/feeder.h"
 
 namespace torva {
 
@@ -133,19 +133,6 @@ void drawMarker(Screen& s, const Panel& p, int x) {
     s.setColours(ink, paper);
 }
 
-// The mean gain over the band: each point counts for the part of the band
-// around it, so the points a refined sweep adds around a resonance do not
-// outweigh the rest of the band.
-double meanGain(const std::vector<BandPoint>& points) {
-    if (points.empty()) return 0;
-    const double span = double(points.back().F) - double(points.front().F);
-    if (!(span > 0)) return points.front().gain;
-    double area = 0;
-    for (size_t i = 1; i < points.size(); ++i)
-        area += (points[i - 1].gain + points[i].gain) / 2 * (double(points[i].F) - double(points[i - 1].F));
-    return area / span;
-}
-
 // One row of what the engine found at the marker, each label before its
 // value: frequency, impedance, SWR against Zin (when known) and on 50-ohm
 // coax through the band's balun, gain (dBi) and front-to-back (dB).
@@ -211,14 +198,11 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
 
     double swrTop = 1, gainLow = INFINITY, gainHigh = -INFINITY, fbLow = INFINITY, fbHigh = -INFINITY;
-    double worst = 1, lowestFrontToBack = INFINITY;
     for (const BandPoint& p : points) {
         const double reference = withZin ? swrZin(p) : swrCoax(p);
-        worst = std::max(worst, reference);
         swrTop = std::max({swrTop, std::min(swrCoax(p), kSwrShown), std::min(reference, kSwrShown)});
         gainLow = std::min(gainLow, p.gain);
         gainHigh = std::max(gainHigh, p.gain);
-        lowestFrontToBack = std::min(lowestFrontToBack, p.frontToBack());
         const double fb = std::clamp(p.frontToBack(), -kFrontToBackShown, kFrontToBackShown);
         fbLow = std::min(fbLow, fb);
         fbHigh = std::max(fbHigh, fb);
@@ -261,10 +245,11 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     s.locate(26, 1);
     // The worst SWR of each curve, named as the curve's label and the
     // marker row name it.
+    const BandFigures band = bandFigures(points);
     const std::string onCoax = cat(" ", balunName(balun.balun), spaced(pat("###.##", balun.worstSwr)));
-    s.print(oneRow(cat(" Worst SWR:", withZin ? cat(" Zin", spaced(pat("###.##", worst)), ",", onCoax) : onCoax,
-                       "; mean gain", spaced(pat("###.##", meanGain(points))), " dBi, lowest F/B",
-                       spaced(pat("###.#", lowestFrontToBack)), " dB")),
+    const std::string onZin = withZin ? cat(" Zin", spaced(pat("###.##", worstSwr(points, double(d.Zin)))), ",") : "";
+    s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(pat("###.##", band.meanGain)),
+                       " dBi, lowest F/B", spaced(pat("###.#", band.lowestFrontToBack)), " dB")),
             false);
     if (marked) {
         s.locate(27, 1);

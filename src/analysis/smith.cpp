@@ -108,7 +108,7 @@ void labelGrid(Screen& s) {
     for (double x : kGridValues) {
         for (double sign : {1.0, -1.0}) {
             const std::complex<double> z(0, sign * x);
-            const std::complex<double> rim = (z - 1.0) / (z + 1.0);
+            const std::complex<double> rim = reflectionCoefficient(z, 1.0);
             const double outside = kSmithRadius + 14;
             printNear(s, kSmithCentreX + rim.real() * outside, kSmithCentreY - rim.imag() * outside,
                       axisLabel(sign * x));
@@ -206,7 +206,7 @@ void drawSmithChart(Screen& s, const Design& d, const std::vector<BandPoint>& po
 SmithPixel smithPixel(double R, double X, double reference) {
     const std::complex<double> z(R / reference, X / reference);
     if (!std::isfinite(z.real()) || !std::isfinite(z.imag())) return reflectionPixel({NAN, NAN});
-    return reflectionPixel((z - 1.0) / (z + 1.0));
+    return reflectionPixel(reflectionCoefficient(z, 1.0));
 }
 
 void smithChartScreen(Screen& screen, const Design& design, const std::vector<BandPoint>& points, size_t marker) {

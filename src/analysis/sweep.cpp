@@ -107,17 +107,16 @@ private:
 
 }  // namespace
 
-double progressShare(const RefineProgress& p, double shown) {
-    const double expected = double(std::max(p.expected, p.total));
-    const double share = expected > 0 ? std::min(1.0, double(p.done) / expected) : 0.0;
-    return std::max(shown, share);
-}
-
 void drawBarFrame(Screen& s, int left, int top, int right, int bottom) {
     s.line(left - 2, top - 2, right + 2, top - 2);
     s.line(right + 2, top - 2, right + 2, bottom + 2);
     s.line(right + 2, bottom + 2, left - 2, bottom + 2);
     s.line(left - 2, bottom + 2, left - 2, top - 2);
+}
+
+std::string oneRow(std::string line) {
+    if (line.size() > size_t(kColumns) - 1) line.resize(size_t(kColumns) - 1);
+    return line;
 }
 
 void writeProgressRow(Screen& s, int row, const std::string& text) {
@@ -131,7 +130,7 @@ BandAnalysis analyseBand(Screen& screen, const Design& d) {
     // The progress screen appears once the engines run: a design the engine
     // cannot take is refused on the screen as it was.
     std::optional<Progress> progress;
-    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), [&](const RefineProgress& p) {
+    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), kPlotRight - kPlotLeft, [&](const RefineProgress& p) {
         if (screen.escapePressed()) return false;
         if (!progress) progress.emplace(screen);
         progress->show(p);

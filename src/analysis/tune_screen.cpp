@@ -3,7 +3,8 @@
 #include <cmath>
 #include <optional>
 
-#include "analysis/tune.h"
+#include "analysis/analysis.h"
+#include "analysis/tune_screen.h"
 #include "console/text.h"
 #include "model/feeder.h"
 #include "model/units.h"
@@ -149,7 +150,7 @@ bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& curr
         return false;
     }
     std::optional<TuneProgressScreen> progress;
-    const FeederTuning tuning = tuneFeeder(d, engineSlots(), [&](const TuneProgress& t) {
+    const FeederTuning tuning = tuneFeeder(d, engineSlots(), kPlotRight - kPlotLeft, [&](const TuneProgress& t) {
         if (s.escapePressed()) return false;
         if (!progress) progress.emplace(s);
         progress->show(t);

@@ -22,12 +22,10 @@ void askForFeeder(Screen& s, Design& d) {
 }
 
 void balunAdvice(Screen& s, float zin) {
-    switch (balunFor(zin)) {
-    case Balun::OneToOne: s.print(" A 50 ohm 1:1 balun should be used."); break;
-    case Balun::TwoToOne: s.print(" A 2:1 balun should be used."); break;
-    case Balun::FourToOne: s.print(" A 4:1 balun should be used."); break;
-    case Balun::None: break;
-    }
+    // The 1:1 balun is named with the coax it puts the array on.
+    const Balun balun = balunFor(zin);
+    if (balun == Balun::None) return;
+    s.print(cat(" A ", balun == Balun::OneToOne ? "50 ohm " : "", balunName(balun), " balun should be used."));
 }
 
 void resonanceWarning(Screen& s, const Design& d) {

@@ -131,8 +131,4 @@ bool writeNewFileAtomically(const std::string& name, std::string_view bytes, int
     return true;
 }
 
-std::string fileFailureLine(const std::string& name, const std::string& reason) {
-    return " Could not write " + name + ": " + reason;
-}
-
 }  // namespace torva

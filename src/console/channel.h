@@ -2,6 +2,8 @@
 #include <string>
 #include <string_view>
 
+#include "format/text.h"  // fileFailureLine
+
 namespace torva {
 
 class Screen;
@@ -58,9 +60,5 @@ bool writeFileAtomically(const std::string& name, std::string_view bytes, std::s
 // The same for a file that must not exist yet: an existing `name` is left
 // alone and `error` is EEXIST (else the system's error number on failure).
 bool writeNewFileAtomically(const std::string& name, std::string_view bytes, int& error);
-
-// The one line a writer shows in place of its confirmation when its file
-// could not be written.
-std::string fileFailureLine(const std::string& name, const std::string& reason);
 
 }  // namespace torva

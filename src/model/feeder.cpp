@@ -43,6 +43,16 @@ Balun balunFor(float zin) {
     return Balun::None;
 }
 
+std::string balunName(Balun balun) {
+    switch (balun) {
+    case Balun::OneToOne: return "1:1";
+    case Balun::TwoToOne: return "2:1";
+    case Balun::FourToOne: return "4:1";
+    case Balun::None: break;
+    }
+    return "no";
+}
+
 float balunReference(Balun balun) {
     switch (balun) {
     case Balun::TwoToOne: return 100.0f;

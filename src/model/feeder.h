@@ -2,6 +2,8 @@
 // The feeder of the array: the dipole impedances, the input impedance a
 // feeder gives, the search for the feeder that gives a wanted input
 // impedance, the balun it needs, and the two-tube feedline that makes it.
+#include <string>
+
 #include "design.h"
 
 namespace torva {
@@ -42,6 +44,10 @@ FeederChoice searchFeeder(float wanted, const Design& design);
 // The balun the input impedance calls for.
 enum class Balun { None, OneToOne, TwoToOne, FourToOne };
 Balun balunFor(float Zin);
+
+// The balun as every screen and file names it: "1:1", "2:1", "4:1"; "no"
+// for none.
+std::string balunName(Balun balun);
 
 // The baluns the program advises, from the lowest ratio up.
 inline constexpr Balun kBaluns[] = {Balun::OneToOne, Balun::TwoToOne, Balun::FourToOne};

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "analysis/process.h"
+#include "engine/process.h"
 #include "console/channel.h"
 #include "console/picture.h"
 #include "shell/command_line.h"

@@ -27,7 +27,7 @@
 #include "analysis/analysis.h"
 #include "analysis/pattern.h"
 #include "analysis/screens.h"
-#include "analysis/tune.h"
+#include "analysis/tune_screen.h"
 #include "console/backend_script.h"
 #include "files/necdeck.h"
 #include "report/screens.h"
@@ -163,7 +163,7 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     // The same sweep here: the engine gives the same points every time.
     EnvVar tmpdir("TMPDIR", tmp.string());
     const Design d = calculatedForInput(workedDesign(), 50);
-    const auto sweeps = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
+    const auto sweeps = refinedSweeps({d}, engineSlots(), kPlotRight - kPlotLeft, [](const RefineProgress&) { return true; });
     ASSERT_EQ(sweeps.at(0).end, AnalysisEnd::Done) << sweeps[0].problem;
     const std::vector<BandPoint>& points = sweeps[0].points;
     ASSERT_GE(points.size(), 3u);
@@ -622,7 +622,7 @@ TEST(AnalysisProgress, RefinedSweepReportsNeverTakeTheBarBack) {
     double shown = 0, lastShare = 0, lastKnownShare = 0;
     bool knownShareWentBack = false, shareWentBack = false;
     size_t lastExpected = 0, lastDone = 0;
-    const std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), [&](const RefineProgress& p) {
+    const std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), kPlotRight - kPlotLeft, [&](const RefineProgress& p) {
         const double share = progressShare(p, shown);
         shareWentBack = shareWentBack || share < shown;
         shown = share;
@@ -741,7 +741,7 @@ TEST(AnalysisScreen, LeftRightHomeAndEndMoveTheMarkerFromPointToPoint) {
     const fs::path tmp = freshTmpdir(dir);
     EnvVar tmpdir("TMPDIR", tmp.string());
     Design d = calculatedForInput(workedDesign(), 50);
-    const auto sweeps = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
+    const auto sweeps = refinedSweeps({d}, engineSlots(), kPlotRight - kPlotLeft, [](const RefineProgress&) { return true; });
     ASSERT_EQ(sweeps.at(0).end, AnalysisEnd::Done) << sweeps[0].problem;
     const std::vector<BandPoint>& points = sweeps[0].points;
     const size_t last = points.size() - 1;

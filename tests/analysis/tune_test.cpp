@@ -9,7 +9,8 @@
 #include <regex>
 #include <sstream>
 
-#include "analysis/tune.h"
+#include "analysis/analysis.h"
+#include "analysis/tune_screen.h"
 #include "calc/feeder.h"
 #include "console/text.h"
 #include "report/screens.h"
@@ -17,6 +18,7 @@
 #include "support/engine_fixtures.h"
 #include "support/hand_model.h"
 #include "support/process.h"
+#include "support/scenario.h"
 
 namespace torva {
 namespace {
@@ -159,7 +161,7 @@ TEST(FeederTuning, SearchGridAndChoice) {
 // The band picture's points for the design: its refined sweep (empty, and
 // the test failed, when the sweep did not finish).
 std::vector<BandPoint> sweptBand(const Design& d) {
-    const auto band = refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
+    const auto band = refinedSweeps({d}, engineSlots(), kPlotRight - kPlotLeft, [](const RefineProgress&) { return true; });
     EXPECT_EQ(band.at(0).end, AnalysisEnd::Done) << band[0].problem;
     return band[0].end == AnalysisEnd::Done ? band[0].points : std::vector<BandPoint>{};
 }

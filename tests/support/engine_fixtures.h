@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "support/environment.h"
-#include "support/scenario.h"
+#include "support/temp_dir.h"
 
 namespace torva::testing {
 

@@ -12,30 +12,9 @@
 #include "console/backend_script.h"
 #include "console/screen.h"
 #include "shell/headless.h"
+#include "support/temp_dir.h"
 
 namespace torva::testing {
-
-// A fresh, empty working directory for the life of a test; the previous
-// working directory is restored and the folder removed afterwards.
-class TempDir {
-public:
-    TempDir() : old_(std::filesystem::current_path()) {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "torva-test-XXXXXX").string();
-        path_ = mkdtemp(tmpl.data());
-        std::filesystem::current_path(path_);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::current_path(old_, ec);
-        std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ec);
-        std::filesystem::remove_all(path_, ec);
-    }
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path old_;
-    std::filesystem::path path_;
-};
 
 // Runs the program from start-up on the script; by default the opening
 // question is answered N and the metric question with `metric`.
@@ -44,11 +23,6 @@ inline HeadlessRun run(const std::string& script) { return runHeadless(script); 
 // The script prefix that reaches the main menu: no instructions, then the
 // metric answer ("n" for inches, "y" for metric).
 inline std::string toMenu(char metric = 'n') { return std::string("n") + metric; }
-
-inline std::string readFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 // The rows first..last (1-based, inclusive) of a run's final screen.
 inline std::vector<std::string> rows(const HeadlessRun& r, int first, int last) {

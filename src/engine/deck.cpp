@@ -1,9 +1,9 @@
-#include <cmath>
-#include <complex>
-#include <sstream>
+#include "engine/deck.h"
 
-#include "analysis/analysis.h"
-#include "console/text.h"
+#include <cmath>
+
+#include "engine/band.h"
+#include "format/text.h"
 #include "model/array.h"
 #include "model/units.h"
 
@@ -35,34 +35,6 @@ private:
 };
 
 }  // namespace
-
-double analysisFrequency(double mhz) {
-    if (!(std::isfinite(mhz) && mhz > 0)) return mhz;
-    // The power of ten of the seventh significant digit, as an exact whole
-    // power (scaling by 10^k for k >= 0 and dividing by it are then each
-    // one correctly rounded step).
-    const int seventh = int(std::floor(std::log10(mhz))) - 6;
-    if (seventh < 0) {
-        const double scale = std::pow(10.0, -seventh);
-        return std::round(mhz * scale) / scale;
-    }
-    const double unit = std::pow(10.0, seventh);
-    return std::round(mhz / unit) * unit;
-}
-
-double lowestFrequency(const Design& d) { return analysisFrequency(double(d.F1)); }
-double highestFrequency(const Design& d) { return analysisFrequency(double(d.FH)); }
-
-std::vector<double> sweepFrequencies(const Design& d, int count) {
-    const double F1 = lowestFrequency(d), FH = highestFrequency(d);
-    if (count <= 1) return {F1};
-    std::vector<double> out;
-    for (int i = 0; i < count; ++i) {
-        const double f = analysisFrequency(F1 + (FH - F1) * i / (count - 1));
-        if (out.empty() || f > out.back()) out.push_back(f);
-    }
-    return out;
-}
 
 std::string modelRefusal(const Design& d) {
     if (!elementCountFits(d.N)) return " No NEC model: the element count must be a whole number from 1 to 65.";
@@ -147,74 +119,14 @@ std::string analysisModel(const Design& d, const std::vector<int>& segments, con
     return arrayModel(d, segments, frequencies, "TORVA band analysis", "RP 0 1 2 1000 90. 0. 0. 180.\n");
 }
 
-std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, double frequency) {
-    BandPoint p;
-    p.F = frequency;
-    bool impedance = false, ahead = false, behind = false;
-    enum { Elsewhere, InputTable, PatternTable } section = Elsewhere;
-    std::istringstream in{std::string(output)};
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) {
-            section = InputTable;
-            continue;
-        }
-        if (line.find("RADIATION PATTERNS") != std::string::npos) {
-            section = PatternTable;
-            continue;
-        }
-        std::istringstream fields(line);
-        if (section == InputTable && !impedance) {
-            // tag, segment, voltage, current, then the impedance
-            int tag = 0, segment = 0;
-            double vr, vi, ir, ii;
-            if (fields >> tag >> segment >> vr >> vi >> ir >> ii >> p.R >> p.X) {
-                if (tag != sourceTag) return std::nullopt;
-                impedance = true;
-            }
-        } else if (section == PatternTable) {
-            // theta, phi, two polarisation gains, then the total gain; the
-            // first rows in the horizontal plane at phi 0 and 180 count
-            double theta, phi, first, second, total;
-            if (fields >> theta >> phi >> first >> second >> total && std::abs(theta - 90.0) < 0.5) {
-                if (!ahead && std::abs(phi) < 0.5) {
-                    p.gain = total;
-                    ahead = true;
-                } else if (!behind && std::abs(phi - 180.0) < 0.5) {
-                    p.back = total;
-                    behind = true;
-                }
-            }
-        }
-    }
-    if (!impedance || !ahead || !behind) return std::nullopt;
-    if (!std::isfinite(p.R) || !std::isfinite(p.X) || !std::isfinite(p.gain) || !std::isfinite(p.back))
-        return std::nullopt;
-    return p;
-}
-
-std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
-                                         const std::vector<double>& frequencies) {
-    // The engine heads each frequency's tables with this line; what comes
-    // before the first one is the geometry, printed once.
-    constexpr std::string_view kHeading = "--------- FREQUENCY --------";
-    std::vector<BandPoint> points;
-    size_t at = output.find(kHeading);
-    for (const double frequency : frequencies) {
-        if (at == std::string_view::npos) break;
-        const size_t from = at + kHeading.size();
-        at = output.find(kHeading, from);
-        const auto point = readEngineOutput(output.substr(from, at == std::string_view::npos ? at : at - from),
-                                            sourceTag, frequency);
-        if (!point) break;
-        points.push_back(*point);
-    }
-    return points;
-}
-
-double standingWaveRatio(double R, double X, double z0) {
-    const std::complex<double> z(R, X);
-    const double reflection = std::abs((z - z0) / (z + z0));
-    return reflection < 1.0 ? (1.0 + reflection) / (1.0 - reflection) : INFINITY;
+std::string patternModel(const Design& d, const std::vector<int>& segments, double frequency) {
+    // The plane of the elements: theta 90, phi 0 (straight ahead, past the
+    // front element) to 358 in steps of 2. The plane through the boom:
+    // phi 0, theta 0 (straight up) to 358 in steps of 2; beyond 180 the
+    // engine looks behind the array, at phi 180.
+    return arrayModel(d, segments, {frequency}, "TORVA radiation pattern",
+                      "RP 0 1 180 1000 90. 0. 0. 2.\n"
+                      "RP 0 180 1 1000 0. 0. 2. 0.\n");
 }
 
 }  // namespace torva

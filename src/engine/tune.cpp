@@ -1,4 +1,4 @@
-#include "analysis/tune.h"
+#include "engine/tune.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,36 +23,6 @@ constexpr double kSwrTolerance = 1.05; // worst SWRs within 5 % count as equally
 
 }  // namespace
 
-BalunFit throughBalun(const std::vector<BandPoint>& points, Balun balun) {
-    BalunFit fit{balun, 1.0};
-    const double reference = double(balunReference(balun));
-    for (const BandPoint& p : points) {
-        const double swr = standingWaveRatio(p.R, p.X, reference);
-        fit.worstSwr = std::isnan(swr) ? INFINITY : std::max(fit.worstSwr, swr);
-        if (std::isinf(fit.worstSwr)) break;
-    }
-    return fit;
-}
-
-BalunFit bestBalun(const std::vector<BandPoint>& points) {
-    BalunFit best = throughBalun(points, kBaluns[0]);
-    for (Balun b : kBaluns) {
-        const BalunFit fit = throughBalun(points, b);
-        if (fit.worstSwr < best.worstSwr) best = fit;
-    }
-    return best;
-}
-
-std::string balunName(Balun balun) {
-    switch (balun) {
-    case Balun::OneToOne: return "1:1";
-    case Balun::TwoToOne: return "2:1";
-    case Balun::FourToOne: return "4:1";
-    case Balun::None: break;
-    }
-    return "no";
-}
-
 Design withFeeder(const Design& array, float zchar) {
     Design d = array;
     changeFeeder(d, zchar);
@@ -64,12 +34,9 @@ FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPo
     c.ZCHAR = zchar;
     c.Zin = withFeeder(array, zchar).Zin;
     c.balun = bestBalun(points);
-    c.lowestGain = INFINITY;
-    c.lowestFrontToBack = INFINITY;
-    for (const BandPoint& p : points) {
-        c.lowestGain = std::min(c.lowestGain, p.gain);
-        c.lowestFrontToBack = std::min(c.lowestFrontToBack, p.frontToBack());
-    }
+    const BandFigures band = bandFigures(points);
+    c.lowestGain = band.lowestGain;
+    c.lowestFrontToBack = band.lowestFrontToBack;
     c.points = std::move(points);
     return c;
 }
@@ -130,7 +97,7 @@ std::vector<float> finerFeeders(const std::vector<FeederCandidate>& tried) {
     return out;
 }
 
-FeederTuning tuneFeeder(const Design& d, unsigned engines, const TuneWatch& watch) {
+FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const TuneWatch& watch) {
     FeederTuning tuning;
     std::vector<float> step = coarseFeeders();
     for (int level = 0; !step.empty(); ++level) {
@@ -145,7 +112,7 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, const TuneWatch& watc
             tuning.candidates.push_back(candidateOf(d, step[i], points));
         };
         const size_t before = tuning.candidates.size();
-        const std::vector<BandAnalysis> sweeps = refinedSweeps(designs, engines, [&](const RefineProgress& p) {
+        const std::vector<BandAnalysis> sweeps = refinedSweeps(designs, engines, columns, [&](const RefineProgress& p) {
             for (size_t i = 0; i < p.complete.size() && i < step.size(); ++i)
                 if (p.complete[i]) take(i, *p.complete[i]);
             TuneProgress t;

@@ -1,3 +1,5 @@
+#include "engine/pool.h"
+
 #include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,10 +15,11 @@
 #include <iterator>
 #include <optional>
 
-#include "analysis/analysis.h"
-#include "analysis/process.h"
-#include "console/channel.h"
-#include "console/text.h"
+#include "engine/deck.h"
+#include "engine/output.h"
+#include "engine/process.h"
+#include "engine/refine.h"
+#include "format/text.h"
 
 namespace torva {
 
@@ -314,11 +317,6 @@ SweepProgress progressOf(const std::vector<Job>& atWork, size_t design, size_t d
 
 }  // namespace
 
-std::string oneRow(std::string line) {
-    if (line.size() > size_t(kColumns) - 1) line.resize(size_t(kColumns) - 1);
-    return line;
-}
-
 unsigned engineSlots() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 1 ? unsigned(online) : 1;
@@ -397,7 +395,7 @@ struct RefinedSweep {
     bool complete = false;
 };
 
-std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines,
+std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
                                         const RefineWatch& watch) {
     if (designs.empty()) return {};
     std::vector<RefinedSweep> sweeps(designs.size());
@@ -429,7 +427,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         s.round = s.frequencies.size();
         const Design& d = designs[job.design];
         const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
-        const std::vector<double> more = refinementFrequencies(d, s.found, room, onePixel(d));
+        const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns));
         s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
         s.complete = more.empty();
     };
@@ -479,6 +477,12 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         if (end == AnalysisEnd::Failed) band.problem = problem;
     }
     return out;
+}
+
+double progressShare(const RefineProgress& p, double shown) {
+    const double expected = double(std::max(p.expected, p.total));
+    const double share = expected > 0 ? std::min(1.0, double(p.done) / expected) : 0.0;
+    return std::max(shown, share);
 }
 
 }  // namespace torva

@@ -1,4 +1,4 @@
-#include "console/numfmt.h"
+#include "format/numfmt.h"
 
 #include <array>
 #include <bit>
@@ -10,7 +10,7 @@
 #include <cstring>
 #include <string>
 
-#include "console/numfmt_exact.h"
+#include "format/numfmt_exact.h"
 
 // The two ways this program turns a number into text. Both show up character
 // for character in the NEC decks, the antenna models and the parameter files,

@@ -4,10 +4,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
-#include "console/screen.h"
+#include "engine/band.h"
+#include "engine/figures.h"
+#include "engine/pool.h"
 #include "model/design.h"
-#include "model/feeder.h"
 
 // Tuning the feeder in the engine: the array analysed over its band with
 // other feeder impedances, each measured as the builder will use it, on
@@ -15,22 +15,6 @@
 // for what it gives over the whole band.
 
 namespace torva {
-
-// The worst SWR of the points on 50-ohm coax through a balun: the largest
-// SWR against the balun's reference. 1 when there are no points, infinite
-// when a point has negative resistance or is not a number.
-struct BalunFit {
-    Balun balun = Balun::OneToOne;
-    double worstSwr = 1;
-};
-BalunFit throughBalun(const std::vector<BandPoint>& points, Balun balun);
-
-// The one of the three baluns (1:1, 2:1, 4:1) whose worst SWR over the
-// points is smallest; of equals, the lower ratio.
-BalunFit bestBalun(const std::vector<BandPoint>& points);
-
-// The balun as the screens name it: "1:1", "2:1", "4:1"; "no" for none.
-std::string balunName(Balun balun);
 
 // One feeder impedance tried: the array with it, swept over the band.
 struct FeederCandidate {
@@ -94,21 +78,9 @@ struct FeederTuning {
 };
 
 // The tuning of a calculated array: the coarse grid swept at once over
-// `engines` engine processes, then finer steps around the best. A watch
-// returning false stops it with the candidates finished so far.
-FeederTuning tuneFeeder(const Design& design, unsigned engines, const TuneWatch& watch);
-
-// The result screen's two rows on the balun: the one the calculation will
-// advise (its table rule on the formula's Zin; None below 30 ohms) with its
-// worst SWR in the engine, and the engine's best of the three when that is
-// another one and does better.
-std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, const BalunFit& best);
-
-// Key T of the band picture: the tuning with its progress screen, then the
-// result screen, which also sets the balun the calculation will advise for
-// the chosen feeder against the engine's best. Key K there keeps the chosen
-// feeder (withFeeder) and answers true once the user has read what changed;
-// any other key leaves the design as it was and answers false.
-bool feederTuningScreen(Screen& screen, Design& design, const std::vector<BandPoint>& current);
+// `engines` engine processes, then finer steps around the best, each
+// candidate refined for a plot of `columns` columns (refinedSweeps). A
+// watch returning false stops it with the candidates finished so far.
+FeederTuning tuneFeeder(const Design& design, unsigned engines, int columns, const TuneWatch& watch);
 
 }  // namespace torva

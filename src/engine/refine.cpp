@@ -1,7 +1,9 @@
+#include "engine/refine.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "analysis/analysis.h"
+#include "engine/reflection.h"
 
 // Where a refined sweep looks next. The anomalous resonances of a log
 // periodic feeder are narrower than the step of the first, even sweep; they
@@ -35,7 +37,9 @@ double change(const BandPoint& a, const BandPoint& b, double reference) {
 
 double sweepReference(const Design& d) { return zinKnown(d) ? double(d.Zin) : 50.0; }
 
-double onePixel(const Design& d) { return (highestFrequency(d) - lowestFrequency(d)) / double(kPlotRight - kPlotLeft); }
+double oneColumn(const Design& d, int columns) {
+    return (highestFrequency(d) - lowestFrequency(d)) / double(columns);
+}
 
 std::vector<double> refinementFrequencies(const Design& d, const std::vector<BandPoint>& points, size_t room,
                                          double narrowest) {

@@ -1,4 +1,4 @@
-#include "analysis/process.h"
+#include "engine/process.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -10,17 +10,23 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analysis.h"
-#include "analysis/results_file.h"
-#include "console/numfmt.h"
+#include "engine/band.h"
+#include "engine/pool.h"
+#include "engine/reflection.h"
+#include "engine/refine.h"
+#include "engine/results_text.h"
+#include "format/numfmt.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
-#include "support/scenario.h"
+#include "support/temp_dir.h"
 
 namespace torva::testing {
 namespace {
 
 namespace fs = std::filesystem;
+
+// The band picture's frequency scale: 520 pixel columns from F1 to FH.
+constexpr int kBandColumns = 520;
 
 // A point with no reactance: its SWR against 50 ohms is R / 50 for R above
 // 50 ohms.
@@ -61,7 +67,7 @@ TEST(RefinementFrequencies, SplitsWhereSwrGainOrFrontToBackChangeFast) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const std::vector<double> next = refinementFrequencies(d, {c.a, c.b}, kMostFrequencies, onePixel(d));
+        const std::vector<double> next = refinementFrequencies(d, {c.a, c.b}, kMostFrequencies, oneColumn(d, kBandColumns));
         if (!c.midpoint.empty()) {
             ASSERT_EQ(next.size(), 1u);
             EXPECT_EQ(formatShortest(next[0]), c.midpoint);
@@ -69,7 +75,7 @@ TEST(RefinementFrequencies, SplitsWhereSwrGainOrFrontToBackChangeFast) {
             EXPECT_TRUE(next.empty()) << next.front();
         }
     }
-    EXPECT_NEAR(onePixel(d), 16.0 / 520.0, 1e-12);
+    EXPECT_NEAR(oneColumn(d, kBandColumns), 16.0 / 520.0, 1e-12);
 }
 
 TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
@@ -91,7 +97,7 @@ TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.room);
-        const std::vector<double> next = refinementFrequencies(d, points, c.room, onePixel(d));
+        const std::vector<double> next = refinementFrequencies(d, points, c.room, oneColumn(d, kBandColumns));
         ASSERT_EQ(next.size(), c.midpoints.size());
         for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(next[i], c.midpoints[i]);
     }
@@ -126,15 +132,15 @@ TEST(RefinedSweeps, TwoFeedersSweptTogetherGiveTheirSweepsAlone) {
     EnvVar tmpdir("TMPDIR", tmp.string());
     const std::vector<Design> designs = {workedCalculated(73), workedCalculated(100)};
     auto always = [](const RefineProgress&) { return true; };
-    const std::vector<BandAnalysis> alone0 = refinedSweeps({designs[0]}, 2, always);
-    const std::vector<BandAnalysis> alone1 = refinedSweeps({designs[1]}, 2, always);
+    const std::vector<BandAnalysis> alone0 = refinedSweeps({designs[0]}, 2, kBandColumns, always);
+    const std::vector<BandAnalysis> alone1 = refinedSweeps({designs[1]}, 2, kBandColumns, always);
 
     struct Watched {
         RefineProgress last;
         size_t looks = 0, mostRunning = 0;
         bool consistent = true, bothAtOnce = false, refining = false;
     } w;
-    const std::vector<BandAnalysis> together = refinedSweeps(designs, 3, [&](const RefineProgress& p) {
+    const std::vector<BandAnalysis> together = refinedSweeps(designs, 3, kBandColumns, [&](const RefineProgress& p) {
         const RefineProgress& was = w.last;
         w.consistent = w.consistent && p.done <= p.total && p.done >= was.done && p.total >= was.total &&
                        p.designsDone >= was.designsDone && p.designAtWork >= was.designAtWork &&
@@ -197,7 +203,7 @@ TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     const Design d = workedCalculated(73);
 
     const std::vector<BandAnalysis> sweeps =
-        refinedSweeps({d}, engineSlots(), [](const RefineProgress&) { return true; });
+        refinedSweeps({d}, engineSlots(), kBandColumns, [](const RefineProgress&) { return true; });
     ASSERT_EQ(sweeps.size(), 1u);
     const BandAnalysis& band = sweeps[0];
     ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;

@@ -1,0 +1,40 @@
+#pragma once
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "engine/band.h"
+#include "engine/pattern_figures.h"
+
+// Reading what the NEC-2 engine printed: the input impedance and the gains
+// of the band analysis, the two planes of the radiation pattern.
+
+namespace torva {
+
+// One row of a radiation pattern table: theta and phi, degrees, and the
+// total power gain, dBi (the two polarisation gains between them are not
+// read); nothing for a line that does not begin with those five numbers.
+struct PatternRow {
+    double theta = 0;
+    double phi = 0;
+    double total = 0;
+};
+std::optional<PatternRow> patternRow(std::string_view line);
+
+// The input impedance and the two gains from the engine's output (of one
+// frequency) for a model whose source is on wire `sourceTag`; nothing when
+// they are not all there as numbers.
+std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, double frequency);
+
+// The points of an output of several frequencies, in the model's order: one
+// for each frequency's tables, up to the first frequency whose tables are
+// missing or hold no impedance and gains (a short list says where the
+// engine stopped).
+std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
+                                         const std::vector<double>& frequencies);
+
+// The two planes from the engine's output of patternModel; nothing when
+// either is not there in full, as numbers.
+std::optional<RadiationPattern> readPatternOutput(std::string_view output);
+
+}  // namespace torva

@@ -1,0 +1,118 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/band.h"
+#include "model/design.h"
+
+// The NEC-2 engine at work: engine processes in a private folder, the sweeps
+// they share out, their refinement, and single runs on a model of their own.
+
+namespace torva {
+
+// How an analysis ended.
+enum class AnalysisEnd {
+    Done,          // every frequency analysed
+    Stopped,       // the user pressed Escape
+    Failed,        // see `problem`
+};
+
+struct BandAnalysis {
+    AnalysisEnd end = AnalysisEnd::Done;
+    std::vector<BandPoint> points;  // one per frequency analysed
+    std::string problem;            // the one line that says what went wrong
+};
+
+// Where a sweep stands while the engines run.
+struct SweepProgress {
+    size_t done = 0;     // frequencies finished
+    size_t running = 0;  // engines at work
+    size_t first = 0;    // index of the lowest frequency an engine works on
+    size_t last = 0;     // index of the highest one
+};
+
+// Looks at a sweep once a round: before every wait for the engines, which
+// lasts at most 30 ms and ends as soon as one of them finishes. Returning
+// false stops the sweep.
+using SweepWatch = std::function<bool(const SweepProgress&)>;
+
+// How many engines run at once on this machine: one per online processor.
+unsigned engineSlots();
+
+// The most frequencies one engine process analyses, one after the other.
+inline constexpr size_t kFrequenciesPerRun = 4;
+
+// Runs the engine over the frequencies in a private temporary folder that
+// is removed afterwards, however the sweep ends: up to `engines` child
+// processes at once (at least one, never more than there are frequencies),
+// each on a few consecutive frequencies (at most kFrequenciesPerRun) with
+// its own model and output files, started in frequency order as others
+// finish. The points come back in frequency order whatever order the
+// engines finish in, the same as one engine at a time would give. An engine
+// that fails stops the others, and the problem line names the first of its
+// frequencies that it left without tables; a watch that returns false
+// stops them all.
+BandAnalysis runEngines(const Design& design, const std::vector<double>& frequencies, unsigned engines,
+                        const SweepWatch& watch);
+
+// Where refined sweeps stand, summed over the designs being swept.
+struct RefineProgress {
+    size_t done = 0;           // frequencies finished
+    size_t total = 0;          // frequencies known so far; grows as midpoints are added
+    size_t expected = 0;       // frequencies the whole analysis is expected to take (see refinedSweeps)
+    bool refining = false;     // some sweep still at work is past its first, even frequencies
+    size_t designsDone = 0;    // designs whose sweep is complete
+    size_t designAtWork = 0;   // the lowest design index still being swept
+    SweepProgress engines;     // that design's finished frequencies and engines at work
+                               // (indices into its frequencies in the order they were found)
+    // Beside the above:
+    size_t added = 0;          // midpoints added to the even frequencies so far
+    size_t running = 0;        // engines at work on all the designs
+    double lowest = 0;         // MHz, the lowest and highest frequency the engines work
+    double highest = 0;        // on for designAtWork (0 while none does)
+    // One entry a design: its points in frequency order once its sweep is
+    // complete, otherwise null. Valid only during the watch's call.
+    std::vector<const std::vector<BandPoint>*> complete;
+};
+using RefineWatch = std::function<bool(const RefineProgress&)>;
+
+// Refined sweeps of one or more designs (one array with other feeders),
+// sharing up to `engines` engine processes: each design starts from
+// kSweepFrequencies even frequencies, then takes rounds of
+// refinementFrequencies (no interval narrower than oneColumn of a plot of
+// `columns` columns) until no interval qualifies or kMostFrequencies of its
+// frequencies are done. One analysis per design, points in frequency order.
+// An engine that fails stops every sweep (each then ends Failed with the
+// problem); a watch that returns false stops them all (Stopped). Either way
+// the points found so far are kept, and a design whose sweep was already
+// complete ends Done. The watch's expected total counts, for a sweep still
+// at work, its frequencies known so far and twice the round at work again
+// (a round's midpoints can make at most twice as many intervals change
+// fast), never more than kMostFrequencies; for a complete sweep, its
+// frequencies.
+std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
+                                        const RefineWatch& watch);
+
+// How much of an analysis its progress bar shows done, 0 to 1: finished
+// frequencies against the expected total, and never less than `shown`, the
+// share shown at the report before, so that the bar never goes back when the
+// refinement adds more midpoints than expected (it waits for them instead).
+double progressShare(const RefineProgress& progress, double shown);
+
+// One engine run of a model at one frequency.
+struct EngineRun {
+    AnalysisEnd end = AnalysisEnd::Done;
+    std::string output;   // the engine's output, when Done
+    std::string problem;  // the one line that says what went wrong, when Failed
+};
+
+// Runs the engine once on `model` in a private temporary folder that is
+// removed afterwards, however the run ends. `keepGoing` is asked before
+// every wait for the engine, which lasts at most 30 ms and ends as soon as
+// it finishes; false stops the engine (Stopped). Failures are one line, as
+// the band analysis reports them, naming `frequency`.
+EngineRun runEngineOnce(const std::string& model, double frequency, const std::function<bool()>& keepGoing);
+
+}  // namespace torva

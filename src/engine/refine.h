@@ -1,0 +1,32 @@
+#pragma once
+#include <cstddef>
+#include <vector>
+
+#include "engine/band.h"
+#include "model/design.h"
+
+// Where a refined sweep looks next.
+
+namespace torva {
+
+// The SWR a refined sweep watches: against the design's Zin, or against
+// 50 ohms when Zin is unknown.
+double sweepReference(const Design& design);
+
+// The next frequencies of a refined sweep, from the points found so far (in
+// frequency order): the midpoint of every pair of neighbours whose SWR
+// against the sweep's reference differs by more than 0.3, whose gain differs
+// by more than 0.5 dB or whose front-to-back differs by more than 3 dB, and
+// that are at least `narrowest` MHz apart, and whose midpoint as a
+// frequency of the analysis lies strictly between them. When there are more
+// than `room`, those of the largest change go first. In ascending order.
+std::vector<double> refinementFrequencies(const Design& design, const std::vector<BandPoint>& points, size_t room,
+                                         double narrowest);
+
+// One column of a plot that shows the band, F1 to FH, over `columns`
+// columns, MHz: a refined sweep for that plot splits no interval narrower
+// than this, since the plot could not show the midpoint apart from its
+// neighbours.
+double oneColumn(const Design& design, int columns);
+
+}  // namespace torva
