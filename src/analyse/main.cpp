@@ -14,12 +14,14 @@
 #include <vector>
 
 #include "analyse/options.h"
-#include "analysis/analysis.h"
-#include "analysis/process.h"
-#include "analysis/results_file.h"
-#include "analysis/tune.h"
 #include "console/channel.h"
-#include "console/text.h"
+#include "engine/band.h"
+#include "engine/pool.h"
+#include "engine/process.h"
+#include "engine/refine.h"
+#include "engine/results_text.h"
+#include "engine/tune.h"
+#include "format/text.h"
 #include "files/paramfile.h"
 #include "model/array.h"
 #include "model/design.h"
@@ -107,7 +109,7 @@ std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
 std::optional<std::string> analyse(const Design& d, unsigned engines, std::vector<BandPoint>& points) {
     TerminalProgress progress;
     double share = 0;
-    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engines, [&](const RefineProgress& p) {
+    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engines, kBandPictureColumns, [&](const RefineProgress& p) {
         share = progressShare(p, share);
         progress.show(cat("Analysing in nec2c: frequencies done", float(p.done), " of", float(p.total), " (",
                           pat("###", 100.0 * share), " %)"));
@@ -144,7 +146,7 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
     FeederTuning tuning;
     {
         TerminalProgress progress;
-        tuning = tuneFeeder(d, engines, [&](const TuneProgress& t) {
+        tuning = tuneFeeder(d, engines, kBandPictureColumns, [&](const TuneProgress& t) {
             progress.show(cat("Tuning the feeder in nec2c: step", float(t.step + 1), " of up to", float(t.steps),
                               ", feeders finished", float(t.candidatesDone), " of", float(t.candidatesKnown),
                               ", trying", pat("####", t.feeder), " ohms"));

@@ -23,7 +23,7 @@ namespace torva {
 // to kPlotRight (FH); a refined sweep for it splits no interval narrower
 // than one pixel.
 inline constexpr int kPlotLeft = 84;
-inline constexpr int kPlotRight = 604;
+inline constexpr int kPlotRight = kPlotLeft + kBandPictureColumns;
 
 // The refined sweep of the design with a progress bar on the screen, one
 // engine per online processor; Escape stops it (the points found so far are

@@ -130,7 +130,7 @@ BandAnalysis analyseBand(Screen& screen, const Design& d) {
     // The progress screen appears once the engines run: a design the engine
     // cannot take is refused on the screen as it was.
     std::optional<Progress> progress;
-    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), kPlotRight - kPlotLeft, [&](const RefineProgress& p) {
+    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), kBandPictureColumns, [&](const RefineProgress& p) {
         if (screen.escapePressed()) return false;
         if (!progress) progress.emplace(screen);
         progress->show(p);

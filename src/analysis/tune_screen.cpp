@@ -150,7 +150,7 @@ bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& curr
         return false;
     }
     std::optional<TuneProgressScreen> progress;
-    const FeederTuning tuning = tuneFeeder(d, engineSlots(), kPlotRight - kPlotLeft, [&](const TuneProgress& t) {
+    const FeederTuning tuning = tuneFeeder(d, engineSlots(), kBandPictureColumns, [&](const TuneProgress& t) {
         if (s.escapePressed()) return false;
         if (!progress) progress.emplace(s);
         progress->show(t);

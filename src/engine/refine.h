@@ -29,4 +29,9 @@ std::vector<double> refinementFrequencies(const Design& design, const std::vecto
 // neighbours.
 double oneColumn(const Design& design, int columns);
 
+// The columns of the band picture's frequency scale. Every front end that
+// writes the band's files refines to it, so that a file saved from the
+// band picture and one written by a script hold the same frequencies.
+inline constexpr int kBandPictureColumns = 520;
+
 }  // namespace torva
