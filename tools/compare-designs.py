@@ -12,8 +12,23 @@ to LPT1, the layout viewer with magnifications, the save menu writing the
 .LPA and .LPD parameter files, the NEC deck (with and without rear
 termination, vertical polarization and ground), the AO (.ANT), NEC4WIN95
 (.N4W) and NW (.ANT) models, the instruction pages, and recall of a saved
-file followed by the review screen. Key A of the print / view menu (the
-band analysis in nec2c) is left out.
+file followed by the review screen.
+
+A few of the designs (--analysis, one from each of as many even stretches
+of the design numbers, the first there whose analysis model is small) also
+get a third session through key A of the print / view menu, the band
+analysis in the NEC-2 engine nec2c: the band picture, its marker moved
+(Right, Left, End, Home), the radiation pattern, the Smith chart normalised
+to Zin and then (Z again) to 50 ohms, and the result files of key S (.CSV
+and .S1P). The first of them (--tuning) whose model is smaller still also
+goes through the feeder tuning (T), keeps the chosen feeder (K) and shows
+it in the report on the screen and in a saved .LPD file. This session is
+cut at each of those screens. The screens that show the engines at work
+(the progress of the sweep and of the tuning, with the time left) never
+end a run: the runner stops only where the program waits for a key, and
+there the analysis screens show no time, so nothing has to be skipped in
+the comparison. No run presses Escape while the engines work (where
+Escape lands depends on their speed).
 
 Every design has two sessions, each a whole script that ends at the quit
 screen. A screen seen only in the middle of a dialogue is not in the final
@@ -39,7 +54,14 @@ and compare each step with --against. A default run starts the program
 about 10,400 times per binary, some 40 ms each (most of it the start of
 the program): --before with --after takes about 15 CPU minutes, so some
 8 minutes on two free cores, --save or --against half that; the saved
-outputs take about 85 MB.
+outputs take about 85 MB. The band analysis adds some 50 runs that start
+the engines, a few seconds each, and those of the feeder tuning some 10
+to 30 seconds each: a few CPU minutes more.
+
+The engine is deterministic: the same binary gives the same analysis
+screens and files run after run. Saved outputs of the analysis compare
+with a later build only on a machine with the same nec2c (the program
+runs one engine per processor; compare on the machine that saved them).
 
 Options:
     --count N      designs to generate (default 300)
@@ -49,10 +71,17 @@ Options:
     --save DIR     also write the outputs of the before-binary to DIR (with
                    the scripts), to compare a later build against
     --against DIR  compare the after-binary with the outputs saved in DIR,
-                   running the scripts stored there (--count and --seed are
-                   then taken from DIR)
+                   running the scripts stored there (--count, --seed,
+                   --analysis and --tuning are then taken from DIR)
     --show K       differing runs shown in detail (default 5)
     --timeout T    seconds one run may take (default 60)
+    --analysis N   designs that also go through the band analysis in nec2c
+                   (default 6; 0 leaves key A out)
+    --tuning M     of those, designs that also go through the feeder tuning
+                   (default 1)
+    --engine-timeout T
+                   seconds one run that starts the engines may take
+                   (default 300)
     --cuts F       scale of how often a session is cut at a checkpoint
                    (default 1; 0 runs the whole sessions only)
     --scratch DIR  where the run directories go (default /dev/shm when
@@ -1101,8 +1130,105 @@ def session_b(rng, design, idx, cut_scale, first_method):
     return s
 
 
-def generate(idx, seed, cut_scale):
-    """The sessions of design number idx (the same for the same seed)."""
+# The band analysis runs the design in nec2c, one engine per processor,
+# at 41 to 241 frequencies; the feeder tuning does that for some fourteen
+# feeders. Only designs whose model is small enough get these sessions, so
+# that a run takes seconds: the model's segments are about a twentieth of
+# the shortest wavelength long, at least five an element.
+ANALYSIS_SEGMENTS = 160
+TUNING_SEGMENTS = 120
+
+
+def model_segments(r):
+    """The segments of the program's analysis model of the record's design."""
+    segment_in = 299.792458 / r.FH * INCHES_PER_METRE / 20.0
+    total, L = 0, r.L1
+    for _ in range(r.N):
+        odd = 2.0 * round((L / segment_in - 1.0) / 2.0) + 1.0
+        total += max(int(odd), 5)
+        L *= r.TAU
+    return total
+
+
+def session_c(idx, seed, design, cut_scale, tune):
+    """The band analysis of the design entered by TAU and SIGMA: the band
+    picture, its marker moved, the pattern, both Smith charts, the result
+    files, and with `tune` the feeder tuning, its kept feeder in the report
+    and in a parameter file. None when the design is not one for it.
+
+    Every run of this session starts the engines again, so it is cut only at
+    the analysis screens (each of them every time), never at the screens
+    that show the engines' progress and the time left, nor at the screens
+    the other sessions cover."""
+    rng = random.Random(f"{seed}:{idx}:analysis")
+    s = Session(rng, "T" if tune else "C", 0)
+    cut = cut_scale > 0
+
+    def acp(screen, *markers):
+        if cut:
+            s.checkpoints.append(Checkpoint(s.length, screen, markers))
+
+    r = s.r
+    tag = f"{idx:04d}"
+    try:
+        s.start(rng.random() < 0.5)
+        s.entry(design, "tausigma", False, refusals=0)
+        # Elements spaced well wider than their diameters (the same ratio
+        # all along the array), or the analysis refuses the design.
+        if model_segments(r) > (TUNING_SEGMENTS if tune else ANALYSIS_SEGMENTS) or not r.D1 > 2.0 * r.DIAR:
+            return None
+        if not s.calculate(refuse_rate=0):
+            return None
+    except Unpredictable:
+        return None
+    s.open_print_menu()
+    s.k(rng.choice("Aa"))
+    acp("band analysis: band picture", "NEC-2 analysis in free space (nec2c)", "Worst SWR:",
+        "Left/Right/Home/End marker")
+    s.k("{RIGHT}" * rng.randint(1, 6) + rng.choice(["", "{LEFT}"]))
+    acp("band analysis: band picture: marker moved right", "NEC-2 analysis in free space (nec2c)", " SWR/Zin")
+    s.k("{END}")
+    acp("band analysis: band picture: marker at the end", "NEC-2 analysis in free space (nec2c)", " SWR/Zin")
+    s.k(rng.choice("Pp"))
+    acp("band analysis: pattern at the highest frequency", "Radiation pattern at", "Front-to-rear",
+        "Press any key to return to the band picture.")
+    s.k(rng.choice(["x", " ", "\n"]))
+    s.k("{HOME}" + "{RIGHT}" * rng.randint(0, 4))
+    s.k(rng.choice("Zz"))
+    acp("band analysis: Smith chart normalised to Zin", "Smith chart, normalised to Zin =",
+        "Z: normalise to 50 ohms")
+    s.k(rng.choice("Zz"))
+    acp("band analysis: Smith chart normalised to 50 ohms", "Smith chart, normalised to 50 ohms",
+        "Z: normalise to Zin")
+    s.k(rng.choice(["x", " "]))
+    s.k(rng.choice("Ss"))
+    s.ask("B" + tag)
+    acp("band analysis: band results saved", f"Results saved to B{tag}.CSV and B{tag}.S1P",
+        "Press any key to return to the band picture.")
+    s.files += ["B" + tag + ".CSV", "B" + tag + ".S1P"]
+    s.k(rng.choice(["x", " "]))
+    if tune:
+        s.k(rng.choice("Tt"))
+        acp("band analysis: feeder tuning: the candidates", "Feeder tuning in nec2c:", "<- chosen",
+            "K keeps the chosen feeder; any other key returns to the band picture.")
+        s.k(rng.choice("Kk"))
+        acp("band analysis: feeder tuning: the chosen feeder kept", "Feeder impedance ZCHAR",
+            "Nothing else of the design has changed; it stays calculated.", "PRESS ENTER TO CONTINUE:")
+        s.k("\n")
+        # The report on the screen, its pages as the other sessions see them.
+        s.k(rng.choice("Pp") + rng.choice("Vv") + "\n\n")
+        acp("band analysis: report of the tuned design: summary", "Characteristic Z of Feedline =",
+            "Printing job complete!")
+        s.k("\n")
+        s.save("lpd", "K" + tag)
+    else:
+        s.k("\n")
+    s.quit()
+    return s
+
+
+def generate_design(idx, seed, cut_scale):
+    """Design number idx and its two sessions (the same for the same seed)."""
     for attempt in range(50):
         rng = random.Random(f"{seed}:{idx}:{attempt}")
         design = random_design(rng)
@@ -1111,9 +1237,41 @@ def generate(idx, seed, cut_scale):
             b = session_b(rng, design, idx, cut_scale, a.method)
         except Unpredictable:
             continue
-        return [dict(name=s.name, script=s.script(), files=sorted(set(s.files)),
-                     checkpoints=[[c.pos, c.screen, c.markers] for c in s.checkpoints]) for s in (a, b)]
+        return design, [a, b]
     raise RuntimeError(f"design {idx}: no predictable script found")
+
+
+def stored(sessions):
+    return [dict(name=s.name, script=s.script(), files=sorted(set(s.files)),
+                 checkpoints=[[c.pos, c.screen, c.markers] for c in s.checkpoints]) for s in sessions]
+
+
+def generate(idx, seed, cut_scale):
+    """The sessions of design number idx (the same for the same seed)."""
+    return stored(generate_design(idx, seed, cut_scale)[1])
+
+
+def analysis_picks(count, seed, cut_scale, wanted, tuned):
+    """The designs that also go through the band analysis: `wanted` of them,
+    one from each of as many even stretches of the design numbers (the first
+    in its stretch whose model is small enough), the first `tuned` of those
+    whose model is smaller still also through the feeder tuning. Returns
+    {design number: its sessions, the analysis session last}."""
+    picks = {}
+    wanted = min(wanted, count)
+    for k in range(wanted):
+        for idx in range(k * count // wanted, (k + 1) * count // wanted):
+            design, sessions = generate_design(idx, seed, cut_scale)
+            tune = sum(1 for s in picks.values() if "T" in s[-1]["name"]) < tuned
+            c = session_c(idx, seed, design, cut_scale, tune) or \
+                (session_c(idx, seed, design, cut_scale, False) if tune else None)
+            if c is not None:
+                picks[idx] = stored(sessions + [c])
+                break
+    return picks
+
+
+ENGINE_SESSIONS = ("C", "T")  # the band analysis, and with the feeder tuning
 
 
 def runs_of(idx, sessions):
@@ -1121,11 +1279,12 @@ def runs_of(idx, sessions):
     runs = []
     for sess in sessions:
         script = sess["script"]
+        engine = sess["name"] in ENGINE_SESSIONS
         for n, (pos, screen, markers) in enumerate(sess["checkpoints"]):
             runs.append(dict(id=f"d{idx:04d}{sess['name']}-{n:02d}", script=script[:pos], screen=screen,
-                             markers=markers, quit=False, files=[]))
+                             markers=markers, quit=False, files=[], engine=engine))
         runs.append(dict(id=f"d{idx:04d}{sess['name']}-end", script=script, screen="whole session",
-                         markers=[], quit=True, files=sess["files"]))
+                         markers=[], quit=True, files=sess["files"], engine=engine))
     return runs
 
 
@@ -1313,18 +1472,20 @@ def design_task(job):
     stored = SavedDesign(os.path.join(cfg["against"], "runs", name), "r") if cfg["against"] else None
     try:
         for run in runs:
+            timeout = cfg["engine_timeout"] if run["engine"] else cfg["timeout"]
             before = after = None
             if stored is not None:
                 before = stored.load(run["id"])
             elif cfg["before"]:
-                before = run_binary(cfg["before"], run["script"], scratch, cfg["timeout"])
+                before = run_binary(cfg["before"], run["script"], scratch, timeout)
             if cfg["after"]:
-                after = run_binary(cfg["after"], run["script"], scratch, cfg["timeout"])
+                after = run_binary(cfg["after"], run["script"], scratch, timeout)
             if saved is not None:
                 saved.save(run["id"], before)
             shown = after if after is not None else before
             reached, why = check_reached(run, shown)
             res = dict(id=run["id"], screen=run["screen"], quit=run["quit"], reached=reached, why=why,
+                       engine=run["engine"],
                        files=sorted(shown["files"]) if run["quit"] else [],
                        nfiles=len(set(before["files"]) | set(after["files"])) if after and before else 0)
             if before is not None and after is not None:
@@ -1353,7 +1514,8 @@ def file_kind(name):
     if ext == "ANT":
         return "AO model (.ANT)" if name[0] in "AU" else "NW model (.ANT)"
     return {"LPA": "parameter file (.LPA)", "LPD": "parameter file (.LPD)", "NEC": "NEC deck (.NEC)",
-            "N4W": "NEC4WIN95 model (.N4W)"}.get(ext, "other: " + name)
+            "N4W": "NEC4WIN95 model (.N4W)", "CSV": "band results (.CSV)",
+            "S1P": "band results, Touchstone (.S1P)"}.get(ext, "other: " + name)
 
 
 def default_scratch():
@@ -1378,6 +1540,12 @@ def main(argv=None):
     ap.add_argument("--against", metavar="DIR", help="compare --after with outputs saved in DIR")
     ap.add_argument("--show", type=int, default=5, help="differing runs shown in detail (default 5)")
     ap.add_argument("--timeout", type=float, default=60.0, help="seconds per run (default 60)")
+    ap.add_argument("--analysis", type=int, default=None, metavar="N",
+                    help="designs that also go through the band analysis in nec2c (default 6)")
+    ap.add_argument("--tuning", type=int, default=None, metavar="M",
+                    help="of those, designs that also go through the feeder tuning (default 1)")
+    ap.add_argument("--engine-timeout", type=float, default=300.0, metavar="T",
+                    help="seconds per run that starts the engines (default 300)")
     ap.add_argument("--cuts", type=float, default=1.0, dest="cut_scale",
                     help="scale of how often a checkpoint gets a run of its own (default 1; "
                          "screens with design numbers get one every time from 1 up)")
@@ -1404,6 +1572,10 @@ def main(argv=None):
     stored_sessions = None
     count = args.count if args.count is not None else 300
     seed = args.seed if args.seed is not None else 1
+    analysis = args.analysis if args.analysis is not None else 6
+    tuning = args.tuning if args.tuning is not None else 1
+    if analysis < 0 or tuning < 0:
+        ap.error("--analysis and --tuning take a count from 0 up")
     cut_scale = args.cut_scale
     if args.against:
         try:
@@ -1415,20 +1587,31 @@ def main(argv=None):
         if manifest.get("format") != TOOL_FORMAT:
             print("compare-designs: saved outputs of another format", file=sys.stderr)
             return 2
+        saved_analysis, saved_tuning = manifest.get("analysis", 0), manifest.get("tuning", 0)
         if (args.count is not None and args.count != manifest["count"]) or \
-                (args.seed is not None and args.seed != manifest["seed"]):
-            print("compare-designs: --count/--seed differ from the saved set; using the saved scripts",
-                  file=sys.stderr)
+                (args.seed is not None and args.seed != manifest["seed"]) or \
+                (args.analysis is not None and args.analysis != saved_analysis) or \
+                (args.tuning is not None and args.tuning != saved_tuning):
+            print("compare-designs: --count/--seed/--analysis/--tuning differ from the saved set; "
+                  "using the saved scripts", file=sys.stderr)
         count, seed, cut_scale = manifest["count"], manifest["seed"], manifest["cut_scale"]
+        analysis, tuning = saved_analysis, saved_tuning
         stored_sessions = manifest["designs"]
     if args.save:
         os.makedirs(os.path.join(args.save, "runs"), exist_ok=True)
+    if stored_sessions is None:
+        # Chosen before the runs: which designs fit depends on the designs
+        # before them in their stretch.
+        stored_sessions = [None] * count
+        for i, sessions in analysis_picks(count, seed, cut_scale, analysis, tuning).items():
+            stored_sessions[i] = sessions
 
     scratch = tempfile.mkdtemp(prefix="compare-designs-", dir=args.scratch or default_scratch())
     cfg = dict(seed=seed, cut_scale=cut_scale, before=before, after=after, timeout=args.timeout,
+               engine_timeout=args.engine_timeout,
                save=os.path.abspath(args.save) if args.save else None,
                against=os.path.abspath(args.against) if args.against else None, scratch=scratch)
-    jobs = [dict(idx=i, cfg=cfg, sessions=stored_sessions[i] if stored_sessions else None) for i in range(count)]
+    jobs = [dict(idx=i, cfg=cfg, sessions=stored_sessions[i]) for i in range(count)]
 
     start = time.monotonic()
     results = []
@@ -1452,6 +1635,7 @@ def main(argv=None):
         sha = hashlib.sha256(open(before, "rb").read()).hexdigest()
         with open(os.path.join(args.save, "manifest.json"), "w") as f:
             json.dump(dict(format=TOOL_FORMAT, count=count, seed=seed, cut_scale=cut_scale,
+                           analysis=analysis, tuning=tuning,
                            binary=before, binary_sha256=sha, designs=designs_sessions), f)
 
     return report(results, args, elapsed, count, seed)
@@ -1494,6 +1678,11 @@ def report(results, args, elapsed, count, seed):
     for kind in sorted(files):
         p(f"  {files[kind]:6d}  {kind}")
     p(f"  designs with every kind of file written: {every_kind} of {count}")
+    engine_runs = [r for r in runs if r.get("engine")]
+    analysed = {r["id"][:5] for r in engine_runs}
+    tuned = {r["id"][:5] for r in engine_runs if r["id"][5] == "T"}
+    p(f"band analysis in nec2c: {len(analysed)} designs ({len(tuned)} with the feeder tuning), "
+      f"{len(engine_runs)} runs, {sum(r['reached'] for r in engine_runs)} of them complete")
     incomplete = [r for r in runs if not r["reached"]]
     for r in incomplete[:10]:
         p(f"  incomplete: {r['id']} ({r['screen']}): {r['why']}")

@@ -22,8 +22,11 @@ passed=0
 for seeds in "$root"/fuzz/corpus/*/; do
   name="$(basename "$seeds")"
   mkdir -p "$work/$name"
+  # The engine's outputs run to tens of kilobytes even for small arrays.
+  max_len=4096
+  [ "$name" = engine_output ] && max_len=32768
   echo "fuzzing $name for ${seconds}s"
-  if ! (cd "$work" && "$root/build-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len=4096 -len_control=20 \
+  if ! (cd "$work" && "$root/build-fuzz/fuzz_$name" -max_total_time="$seconds" -timeout=10 -max_len="$max_len" -len_control=20 \
           -print_final_stats=0 "$work/$name" "$seeds" >"$work/$name.log" 2>&1); then
     echo "fuzz target $name found a problem:"
     tail -40 "$work/$name.log"
