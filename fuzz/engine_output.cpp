@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/analysis.h"
+#include "engine/output.h"
 
 namespace {
 
