@@ -14,15 +14,15 @@
 #include <vector>
 
 #include "analyse/options.h"
-#include "console/channel.h"
 #include "engine/band.h"
 #include "engine/pool.h"
 #include "engine/process.h"
 #include "engine/refine.h"
 #include "engine/results_text.h"
 #include "engine/tune.h"
+#include "format/file_write.h"
+#include "format/paramfile.h"
 #include "format/text.h"
-#include "files/paramfile.h"
 #include "model/array.h"
 #include "model/design.h"
 #include "model/feeder.h"

@@ -2,7 +2,8 @@
 #include <string>
 #include <string_view>
 
-#include "format/text.h"  // fileFailureLine
+#include "format/file_write.h"  // writeFileAtomically
+#include "format/text.h"        // fileFailureLine
 
 namespace torva {
 
@@ -50,15 +51,5 @@ private:
     std::string name_;
     std::string bytes_;
 };
-
-// Writes `bytes` to `name` atomically (temporary file, then rename). An
-// existing file is replaced only when the user may write it, as writing it
-// in place would be judged (otherwise `reason` is the system's, "Permission
-// denied"), and the new file keeps its mode; a new file gets the usual
-// permissions under the umask.
-bool writeFileAtomically(const std::string& name, std::string_view bytes, std::string& reason);
-// The same for a file that must not exist yet: an existing `name` is left
-// alone and `error` is EEXIST (else the system's error number on failure).
-bool writeNewFileAtomically(const std::string& name, std::string_view bytes, int& error);
 
 }  // namespace torva

@@ -1,4 +1,4 @@
-#include "console/readers.h"
+#include "format/readers.h"
 
 #include <cctype>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "files/paramfile.h"
+#include "format/paramfile.h"
 
 #include <cctype>
 #include <cerrno>
@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <unistd.h>
 
-#include "console/readers.h"
-#include "console/text.h"
+#include "format/readers.h"
+#include "format/text.h"
 
 namespace torva {
 
