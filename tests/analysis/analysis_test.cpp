@@ -25,9 +25,9 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "analysis/pattern.h"
+#include "analysis/pattern_screen.h"
 #include "analysis/screens.h"
-#include "analysis/tune_screen.h"
+#include "analysis/tuning_screens.h"
 #include "console/backend_script.h"
 #include "files/necdeck.h"
 #include "report/screens.h"

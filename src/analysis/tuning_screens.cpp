@@ -4,7 +4,8 @@
 #include <optional>
 
 #include "analysis/analysis.h"
-#include "analysis/tune_screen.h"
+#include "analysis/colours.h"
+#include "analysis/tuning_screens.h"
 #include "console/text.h"
 #include "model/feeder.h"
 #include "model/units.h"
@@ -18,8 +19,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr int kYellow = 14;
-constexpr int kGreen = 10;
+using palette::kGreen;
+using palette::kYellow;
 
 // A worst SWR in a sentence; "none" when no balun matches (a point of
 // negative resistance).

@@ -10,7 +10,7 @@
 #include <sstream>
 
 #include "analysis/analysis.h"
-#include "analysis/tune_screen.h"
+#include "analysis/tuning_screens.h"
 #include "calc/feeder.h"
 #include "console/text.h"
 #include "report/screens.h"

@@ -1,4 +1,4 @@
-#include "analysis/results_file.h"
+#include "analysis/save_results.h"
 
 #include "analysis/analysis.h"
 #include "console/channel.h"

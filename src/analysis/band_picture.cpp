@@ -3,6 +3,7 @@
 #include <functional>
 
 #include "analysis/analysis.h"
+#include "analysis/colours.h"
 #include "console/text.h"
 #include "model/feeder.h"
 
@@ -10,10 +11,9 @@ namespace torva {
 
 namespace {
 
-// Trace colours on the light blue screen.
-constexpr int kYellow = 14;
-constexpr int kGreen = 10;
-constexpr int kMarkerColour = 13;  // light magenta
+using palette::kGreen;
+using palette::kYellow;
+constexpr int kMarkerColour = palette::kLightMagenta;
 
 // Curves are drawn within these limits; a value beyond is drawn at the edge.
 constexpr double kSwrShown = 10;

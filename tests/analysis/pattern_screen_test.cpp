@@ -20,7 +20,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/pattern.h"
+#include "analysis/pattern_screen.h"
 #include "analysis/screens.h"
 #include "model/array.h"
 #include "support/designs.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/smith.h"
+#include "analysis/smith_chart.h"
 #include "support/designs.h"
 #include "support/scenario.h"
 

@@ -1,4 +1,4 @@
-#include "analysis/pattern.h"
+#include "analysis/pattern_screen.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "analysis/analysis.h"
+#include "analysis/colours.h"
 #include "console/text.h"
 
 // The radiation pattern at one frequency on the screen: two polar plots and
@@ -23,7 +24,7 @@ constexpr int kBoomPlotX = 480;
 constexpr int kRadius = 140;
 constexpr double kCentre_dB = -40;
 constexpr double kRings_dB[] = {0, -3, -10, -20, -30};
-constexpr int kYellow = 14;
+using palette::kYellow;
 
 // Distance from a plot's centre of a gain, dB below the maximum; a gain
 // below the centre's level is drawn at the centre.

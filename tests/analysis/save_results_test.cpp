@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/results_file.h"
+#include "analysis/save_results.h"
 #include "console/text.h"
 #include "support/designs.h"
 #include "support/scenario.h"

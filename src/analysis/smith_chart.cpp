@@ -1,4 +1,4 @@
-#include "analysis/smith.h"
+#include "analysis/smith_chart.h"
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +7,7 @@
 #include <numeric>
 #include <string>
 
+#include "analysis/colours.h"
 #include "console/text.h"
 
 namespace torva {
@@ -16,9 +17,9 @@ namespace {
 // Colours on the light blue screen: the grid in grey under the rim and the
 // real axis in the screen's ink, the locus yellow as in the band picture,
 // the marker red.
-constexpr int kGrey = 7;
-constexpr int kYellow = 14;
-constexpr int kRed = 12;
+using palette::kGrey;
+using palette::kRed;
+using palette::kYellow;
 
 // The normalised resistances and reactances of the grid.
 constexpr double kGridValues[] = {0.2, 0.5, 1, 2, 5};
