@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -30,9 +31,35 @@ inline constexpr int kPlotRight = kPlotLeft + kBandPictureColumns;
 // kept), other keys are dropped.
 BandAnalysis analyseBand(Screen& screen, const Design& design);
 
-// The frame of a progress screen's bar, two pixels outside the area from
-// (left, top) to (right, bottom) that the bar fills.
-void drawBarFrame(Screen& screen, int left, int top, int right, int bottom);
+// A progress screen's bar: it fills the area from pixel (left, top) to
+// (right, bottom) from the left as the work goes on, inside a frame two
+// pixels outside that area, and it only grows.
+class ProgressBar {
+public:
+    ProgressBar(int left, int top, int right, int bottom) : left_(left), top_(top), right_(right), bottom_(bottom) {}
+
+    void drawFrame(Screen& screen) const;
+
+    // The bar filled to `share` of its width (held to 0..1), drawn on from
+    // where it stands; a smaller share than before leaves it as it is.
+    void fillTo(Screen& screen, double share);
+
+    // The last pixel column filled; left - 1 while the bar is empty.
+    int filledTo() const { return filled_; }
+
+private:
+    int left_, top_, right_, bottom_;
+    int filled_ = left_ - 1;
+};
+
+// The seconds a piece of work still takes: `unitsLeft` units at `perUnit_s`
+// each, less `since_s`, the time since the last unit finished (the next one
+// is that far along already); never below zero.
+double secondsLeft(double perUnit_s, double unitsLeft, double since_s);
+
+// A progress screen's time-left row: " Time left: estimating" until an
+// estimate is known, then the estimate in whole seconds, rounded up.
+std::string timeLeftRow(std::optional<double> left_s);
 
 // A progress screen's line of text on `row`, cut to the row and padded with
 // blanks over what the row showed before.

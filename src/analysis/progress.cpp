@@ -28,7 +28,7 @@ public:
         screen_.print(" Analysing the array in the NEC-2 engine nec2c (free space)");
         screen_.locate(12, 1);
         screen_.print(" Esc stops the analysis.");
-        drawBarFrame(screen_, kLeft, kTop, kRight, kBottom);
+        bar_.drawFrame(screen_);
     }
 
     void show(const RefineProgress& p) {
@@ -47,7 +47,7 @@ public:
         }
         shownExpected_ = std::max(p.expected, p.total);
         share_ = progressShare(p, share_);
-        fillTo(share_);
+        bar_.fillTo(screen_, share_);
         const std::string left = timeLeft();
         if (left != shownLeft_) {
             shownLeft_ = left;
@@ -58,13 +58,11 @@ public:
 
     // Every frequency is done.
     void finish() {
-        fillTo(1);
+        bar_.fillTo(screen_, 1);
         screen_.present();
     }
 
 private:
-    static constexpr int kLeft = 40, kRight = 599, kTop = 96, kBottom = 127;
-
     static std::string atWork(const RefineProgress& p) {
         const std::string count = cat(", done", float(p.done), " of", float(p.total));
         if (p.engines.running == 0) return cat(" Frequencies done", float(p.done), " of", float(p.total));
@@ -74,25 +72,15 @@ private:
 
     void write(int row, const std::string& text) { writeProgressRow(screen_, row, text); }
 
-    // The bar filled to a share of its width, drawn on from where it
-    // stands (the share never goes back).
-    void fillTo(double share) {
-        const int width = kRight - kLeft + 1;
-        const int to = kLeft + int(double(width) * share) - 1;
-        for (int x = filled_ + 1; x <= to; ++x) screen_.line(x, kTop, x, kBottom);
-        filled_ = to;
-    }
-
     // The time the finished frequencies took each, on average, times the
     // frequencies left, less the time since the last one finished.
     std::string timeLeft() const {
-        if (shownDone_ == 0) return " Time left: estimating";
+        if (shownDone_ == 0) return timeLeftRow(std::nullopt);
         const auto now = Clock::now();
         const double finished_s = std::chrono::duration<double>(lastFinished_ - started_).count();
         const double since_s = std::chrono::duration<double>(now - lastFinished_).count();
         const double perFrequency_s = finished_s / double(shownDone_);
-        const double left_s = std::max(0.0, perFrequency_s * double(shownExpected_ - shownDone_) - since_s);
-        return cat(" Time left: about", float(std::ceil(left_s)), " s");
+        return timeLeftRow(secondsLeft(perFrequency_s, double(shownExpected_ - shownDone_), since_s));
     }
 
     Screen& screen_;
@@ -102,16 +90,32 @@ private:
     size_t shownAdded_ = 0, shownDone_ = 0, shownExpected_ = 0;
     double share_ = 0;
     std::string shownLeft_;
-    int filled_ = kLeft - 1;
+    ProgressBar bar_{40, 96, 599, 127};
 };
 
 }  // namespace
 
-void drawBarFrame(Screen& s, int left, int top, int right, int bottom) {
-    s.line(left - 2, top - 2, right + 2, top - 2);
-    s.line(right + 2, top - 2, right + 2, bottom + 2);
-    s.line(right + 2, bottom + 2, left - 2, bottom + 2);
-    s.line(left - 2, bottom + 2, left - 2, top - 2);
+void ProgressBar::drawFrame(Screen& s) const {
+    s.line(left_ - 2, top_ - 2, right_ + 2, top_ - 2);
+    s.line(right_ + 2, top_ - 2, right_ + 2, bottom_ + 2);
+    s.line(right_ + 2, bottom_ + 2, left_ - 2, bottom_ + 2);
+    s.line(left_ - 2, bottom_ + 2, left_ - 2, top_ - 2);
+}
+
+void ProgressBar::fillTo(Screen& s, double share) {
+    const int width = right_ - left_ + 1;
+    const int to = left_ + int(double(width) * std::clamp(share, 0.0, 1.0)) - 1;
+    for (int x = filled_ + 1; x <= to; ++x) s.line(x, top_, x, bottom_);
+    filled_ = std::max(filled_, to);
+}
+
+double secondsLeft(double perUnit_s, double unitsLeft, double since_s) {
+    return std::max(0.0, perUnit_s * unitsLeft - since_s);
+}
+
+std::string timeLeftRow(std::optional<double> left_s) {
+    if (!left_s) return " Time left: estimating";
+    return cat(" Time left: about", float(std::ceil(*left_s)), " s");
 }
 
 std::string oneRow(std::string line) {

@@ -37,7 +37,7 @@ public:
         screen_.print(" Tuning the feeder in the NEC-2 engine nec2c: feeders from 50 to 600 ohms");
         screen_.locate(14, 1);
         screen_.print(" Esc stops the tuning and shows the best feeder found so far.");
-        drawBarFrame(screen_, kLeft, kTop, kRight, kBottom);
+        bar_.drawFrame(screen_);
     }
 
     void show(const TuneProgress& t) {
@@ -61,32 +61,23 @@ public:
                                      ? double(t.runsBefore) / double(t.candidatesDone - t.sweep.designsDone)
                                      : double(t.sweep.total) / double(std::max<size_t>(t.inStep, 1));
         const double expected = double(t.runsBefore + t.sweep.total) + perFeeder * 2.0 * double(t.steps - 1 - t.step);
-        fillTo(expected > 0 ? double(done) / expected : 0);
+        bar_.fillTo(screen_, expected > 0 ? double(done) / expected : 0);
+        std::optional<double> left_s;
         if (done > 0) {
             const double elapsed_s = std::chrono::duration<double>(Clock::now() - started_).count();
-            const double left_s = std::max(0.0, elapsed_s / double(done) * (expected - double(done)));
-            write(12, cat(" Time left: about", float(std::ceil(left_s)), " s"));
-        } else {
-            write(12, " Time left: estimating");
+            left_s = secondsLeft(elapsed_s / double(done), expected - double(done), 0.0);
         }
+        write(12, timeLeftRow(left_s));
         screen_.present();
     }
 
 private:
-    static constexpr int kLeft = 40, kRight = 599, kTop = 128, kBottom = 159;
-
     void write(int row, const std::string& text) { writeProgressRow(screen_, row, text); }
-
-    // The bar only grows: an estimate that rises leaves it where it was.
-    void fillTo(double fraction) {
-        const int to = kLeft + int((kRight - kLeft + 1) * std::clamp(fraction, 0.0, 1.0)) - 1;
-        for (int x = filled_ + 1; x <= to; ++x) screen_.line(x, kTop, x, kBottom);
-        filled_ = std::max(filled_, to);
-    }
 
     Screen& screen_;
     Clock::time_point started_;
-    int filled_ = kLeft - 1;
+    // The bar only grows: an estimate that rises leaves it where it was.
+    ProgressBar bar_{40, 128, 599, 159};
 };
 
 // One line of the table of candidates, below kTableHeading.

@@ -646,6 +646,70 @@ TEST(AnalysisProgress, RefinedSweepReportsNeverTakeTheBarBack) {
     EXPECT_EQ(progressShare(end, lastShare), 1.0);
 }
 
+// The bar that the sweep's and the tuning's progress screens share: filled
+// column by column to its share of the width inside a frame two pixels
+// out, never taken back by a smaller share, and held inside its area by a
+// share beyond 0..1.
+TEST(AnalysisProgress, BarFillsItsShareOnlyGrowsAndStaysInsideItsFrame) {
+    constexpr int kInk = 15, kPaper = 9;
+    struct Case {
+        std::vector<double> shares;
+        int filledTo;  // the last column filled after them
+    };
+    const Case cases[] = {
+        {{}, 39},          {{0}, 39},       {{0.5}, 319},      {{0.5, 0.25}, 319},
+        {{0.25, 0.5}, 319}, {{1}, 599},      {{1.5}, 599},      {{-1}, 39},
+        {{0.5, -1}, 319},
+    };
+    for (const Case& c : cases) {
+        Design d;
+        int filled = 0;
+        const ScreenRun run = runScreen(
+            [&](Screen& s, Design&) {
+                ProgressBar bar(40, 96, 599, 127);
+                bar.drawFrame(s);
+                for (double share : c.shares) bar.fillTo(s, share);
+                filled = bar.filledTo();
+            },
+            d, "");
+        SCOPED_TRACE(c.filledTo);
+        EXPECT_EQ(filled, c.filledTo);
+        for (int y : {96, 111, 127}) {
+            for (int x = 40; x <= 599; ++x) {
+                ASSERT_EQ(run.picture.at(x, y), x <= c.filledTo ? kInk : kPaper) << x << "," << y;
+            }
+            // The gap between the bar and its frame stays clear; the frame is there.
+            EXPECT_EQ(run.picture.at(39, y), kPaper);
+            EXPECT_EQ(run.picture.at(600, y), kPaper);
+            EXPECT_EQ(run.picture.at(38, y), kInk);
+            EXPECT_EQ(run.picture.at(601, y), kInk);
+        }
+        EXPECT_EQ(run.picture.at(320, 95), kPaper);
+        EXPECT_EQ(run.picture.at(320, 94), kInk);
+        EXPECT_EQ(run.picture.at(320, 129), kInk);
+    }
+}
+
+// The time-left row both progress screens show: estimating until a unit
+// has finished, then the units left at the time each took, less the time
+// the next one has run already, in whole seconds rounded up and never
+// below zero.
+TEST(AnalysisProgress, TimeLeftRowRoundsUpAndNeverGoesBelowZero) {
+    struct Case {
+        double perUnit_s, unitsLeft, since_s;
+        const char* row;
+    };
+    const Case cases[] = {
+        {2, 5, 0, " Time left: about 10 s"},  {2, 5, 3.5, " Time left: about 7 s"},
+        {0.05, 3, 0, " Time left: about 1 s"}, {1, 1, 4, " Time left: about 0 s"},
+        {3, 0, 0, " Time left: about 0 s"},    {1.5, 100, 0.25, " Time left: about 150 s"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(timeLeftRow(secondsLeft(c.perUnit_s, c.unitsLeft, c.since_s)), c.row)
+            << c.perUnit_s << " s each, " << c.unitsLeft << " left, " << c.since_s << " s since";
+    EXPECT_EQ(timeLeftRow(std::nullopt), " Time left: estimating");
+}
+
 // Engines orphaned by a program killed outright come to this process for
 // the life of the object, which can then see them end and collect them.
 class CollectOrphans {
