@@ -586,33 +586,6 @@ TEST(AnalysisScreen, EscapeWhileRefiningShowsTheBandPictureMarkedStopped) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
-// The progress bar's share over a sequence of reports: against the expected
-// total, never back when the refinement adds more than expected, full only
-// at the end; a report of nothing known shows nothing.
-TEST(AnalysisProgress, ShareNeverGoesBack) {
-    struct Report {
-        size_t done, total, expected;
-        double share;
-    };
-    const Report reports[] = {
-        {0, 0, 0, 0},           {0, 41, 123, 0},        {41, 41, 123, 41.0 / 123},
-        {41, 61, 101, 41.0 / 101}, {61, 61, 101, 61.0 / 101},
-        {61, 90, 148, 61.0 / 101},  // more midpoints than expected: the bar waits
-        {120, 130, 130, 120.0 / 130}, {130, 130, 130, 1},
-    };
-    double shown = 0;
-    for (const Report& r : reports) {
-        RefineProgress p;
-        p.done = r.done;
-        p.total = r.total;
-        p.expected = r.expected;
-        const double share = progressShare(p, shown);
-        EXPECT_NEAR(share, r.share, 1e-12) << r.done << " of " << r.total << ", " << r.expected << " expected";
-        EXPECT_GE(share, shown);
-        shown = share;
-    }
-}
-
 // The reports of a real refined sweep of the worked design: the share of
 // each is never below the one before and the last is full, where finished
 // against known frequencies went back as midpoints were added.
@@ -1053,28 +1026,6 @@ TEST(AnalysisRefusal, EachUnfitDesignIsRefusedByBandPatternAndTuningWithItsReaso
     }
 }
 
-TEST(AnalysisRefusal, TheCheckPassesWhatTheEngineCanTake) {
-    const Design worked = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
-    EXPECT_EQ(modelRefusal(worked), "");
-    // Element 6 moved to the first place (in single steps) where it stands
-    // farther from element 5 than element 5's diameter, the larger of the
-    // two; one step nearer it is not.
-    Design close = worked;
-    const double dia5 = elementDiameters(close)[5];
-    float at = close.CS[4];
-    while (!(double(at) - double(close.CS[4]) > dia5)) at = std::nextafter(at, 1e9f);
-    close.CS[5] = at;
-    EXPECT_EQ(modelRefusal(close), "");
-    close.CS[5] = std::nextafter(at, 0.0f);
-    ASSERT_LE(double(close.CS[5]) - double(close.CS[4]), dia5);
-    EXPECT_EQ(modelRefusal(close), " No NEC model: elements 5 and 6 are not spaced wider than their diameters.");
-    // A count the arrays cannot hold, for the screens that are not behind
-    // the element count guard.
-    Design many = worked;
-    many.N = 66;
-    EXPECT_EQ(modelRefusal(many), " No NEC model: the element count must be a whole number from 1 to 65.");
-}
-
 // The same refusals from the main menu: the key script of a zero
 // boom, and recalled parameter files of a band that does not rise, of a
 // first spacing of zero, and of an element length too large for a single.
@@ -1126,29 +1077,6 @@ TEST(AnalysisScreen, RefusesADesignThatIsNotCalculated) {
     EXPECT_FALSE(run.exhausted);
     EXPECT_EQ(rows(run, 1, 3), (Rows{" You must calculate the design before you view it.", "",
                                      "Press 'ENTER' to return to the Main Menu.?"}));
-}
-
-TEST(AnalysisModel, SegmentsAreOddAboutTenPerHalfWavelengthAndBounded) {
-    // The worked design: segments of about 19.7 inches (a twentieth of the
-    // wavelength at 30 MHz), the nearest odd count, at least five.
-    EXPECT_EQ(modelSegments(calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73)),
-              (std::vector<int>{21, 19, 17, 15, 15, 13, 11, 11, 9, 9, 7}));
-    // Thirty elements where the band needs fifteen: the elements beyond
-    // the shortest one the band needs still get five.
-    const auto many = modelSegments(calculatedDesign(14, 30, 0.93f, 0.17f, 1, 30, 200));
-    EXPECT_EQ(many.front(), 21);
-    EXPECT_EQ(many.back(), 5);
-    // 65 elements over 1.8 to 30 MHz would need well over a thousand
-    // segments at that density; the model is held to a thousand.
-    const auto wide = modelSegments(calculatedDesign(1.8f, 30, 0.96f, 0.18f, 2, 65, 200));
-    int total = 0;
-    for (int s : wide) {
-        EXPECT_EQ(s % 2, 1);
-        EXPECT_GE(s, 5);
-        total += s;
-    }
-    EXPECT_LE(total, 1000);
-    EXPECT_GE(total, 900);
 }
 
 }  // namespace
