@@ -116,6 +116,18 @@ TEST(Feeder, BalunReferencesOnFiftyOhmCoax) {
     for (Balun b : kBaluns) EXPECT_EQ(balunFor(balunReference(b)), b) << int(b);
 }
 
+// The names every screen and file shows; a value outside the four, as a
+// damaged record might hold, is named as no balun rather than read past.
+TEST(Feeder, BalunNames) {
+    const std::pair<Balun, const char*> cases[] = {{Balun::None, "no"},
+                                                   {Balun::OneToOne, "1:1"},
+                                                   {Balun::TwoToOne, "2:1"},
+                                                   {Balun::FourToOne, "4:1"},
+                                                   {static_cast<Balun>(7), "no"},
+                                                   {static_cast<Balun>(-1), "no"}};
+    for (const auto& [balun, name] : cases) EXPECT_EQ(balunName(balun), name) << int(balun);
+}
+
 // Another feeder on the worked design: the record becomes what calculating
 // it with that feeder and sizing the same tubes gives (1-inch round tubes:
 // 1.191 inches apart for 73 ohms, 2.370 for 181), nothing else changes.
