@@ -78,14 +78,16 @@ std::string oneRow(std::string line);
 // first begins with a blank, as the program's lines do.
 void printProblem(Screen& screen, const std::string& problem);
 
-// A value in a sentence: one blank, then its pattern's text without the
-// pattern's padding ("worst SWR 2.22", "F/B -11.3", "SWR 142.32").
-std::string spaced(const Patterned& value);
+// A value in a sentence: one blank, then its text without the padding of
+// its format ("worst SWR 2.22", "F/B -11.3", "SWR 142.32").
+std::string spaced(const std::string& text);
+inline std::string spaced(const Patterned& value) { return spaced(cat(value)); }
 
-// A value in a row whose columns stay put: its pattern's text, with one
-// blank more when the value fills the pattern's width (a wide or negative
-// value would otherwise touch the label before it).
-std::string aligned(const Patterned& value);
+// A value in a row whose columns stay put: its text as its format pads it,
+// with one blank more when the value fills the format's width (a wide or
+// negative value would otherwise touch the label before it).
+std::string aligned(std::string text);
+inline std::string aligned(const Patterned& value) { return aligned(cat(value)); }
 
 // A number as an axis or grid label: the default format without its
 // leading blank.

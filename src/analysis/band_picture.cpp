@@ -149,13 +149,11 @@ std::string markerRow(const Design& d, const BandPoint& p, bool withZin, Balun b
 
 }  // namespace
 
-std::string spaced(const Patterned& value) {
-    const std::string text = cat(value);
+std::string spaced(const std::string& text) {
     return " " + text.substr(std::min(text.find_first_not_of(' '), text.size()));
 }
 
-std::string aligned(const Patterned& value) {
-    std::string text = cat(value);
+std::string aligned(std::string text) {
     if (text.empty() || text.front() != ' ') text.insert(0, 1, ' ');
     return text;
 }

@@ -63,20 +63,10 @@ void drawPolarPlot(Screen& screen, int centreX, const std::vector<double>& cut, 
     screen.setColours(ink, paper);
 }
 
-// A value on the screen with a blank before it: a pattern pads a value that
-// is narrower than itself, but a negative or wide one fills it and would
-// touch the word before.
-std::string spaced(std::string value) { return value.starts_with(' ') ? value : " " + value; }
-
-// A value within a sentence: exactly one blank before it.
-std::string inSentence(const std::string& value) {
-    return " " + value.substr(std::min(value.find_first_not_of(' '), value.size()));
-}
-
 // A beamwidth on the screen: whole degrees, or that there is none.
 std::string widthText(double width_deg) {
     if (std::isnan(width_deg)) return "3 dB beamwidth: none, never 3 dB down";
-    return cat("3 dB beamwidth", spaced(formatPattern("####", width_deg)), " degrees");
+    return cat("3 dB beamwidth", aligned(formatPattern("####", width_deg)), " degrees");
 }
 
 // Where a plane's main lobe points and how strong it is, when that is not
@@ -84,12 +74,12 @@ std::string widthText(double width_deg) {
 // lobe (never 3 dB below its peak).
 std::optional<std::string> lobeText(const MainLobe& lobe) {
     if (lobe.direction == 0 || std::isnan(lobe.width)) return std::nullopt;
-    const std::string gain = cat(",", inSentence(formatPattern("###.##", lobe.gain)), " dBi");
+    const std::string gain = cat(",", spaced(formatPattern("###.##", lobe.gain)), " dBi");
     if (lobe.direction == 180) return cat("main lobe straight back", gain);
     if (lobe.direction > 90)
-        return cat("main lobe", inSentence(formatPattern("###", 180 - lobe.direction)), " degrees off straight back",
+        return cat("main lobe", spaced(formatPattern("###", 180 - lobe.direction)), " degrees off straight back",
                    gain);
-    return cat("main lobe", inSentence(formatPattern("###", lobe.direction)), " degrees off the boom", gain);
+    return cat("main lobe", spaced(formatPattern("###", lobe.direction)), " degrees off the boom", gain);
 }
 
 // The two plots, each titled above and with its beamwidth below, then the
@@ -101,7 +91,7 @@ void drawPattern(Screen& screen, double frequency, const RadiationPattern& patte
     const PatternFigures f = patternFigures(pattern);
     screen.clear();
     screen.locate(1, 1);
-    screen.print(cat(" Radiation pattern at", spaced(formatDefault(frequency)), " MHz, NEC-2 in free space (nec2c)"));
+    screen.print(cat(" Radiation pattern at", aligned(formatDefault(frequency)), " MHz, NEC-2 in free space (nec2c)"));
     printCentred(screen, 3, kElementsPlotX, "Plane of the elements");
     printCentred(screen, 3, kBoomPlotX, "Plane through the boom");
     drawPolarPlot(screen, kElementsPlotX, pattern.elements, f.maximum);
@@ -115,10 +105,10 @@ void drawPattern(Screen& screen, double frequency, const RadiationPattern& patte
     if (auto text = lobeText(f.elementsLobe)) lobes.push_back(" Plane of the elements: " + *text);
     if (auto text = lobeText(f.boomLobe)) lobes.push_back(" Plane through the boom: " + *text);
     screen.locate(lobes.size() == 2 ? 25 : 26, 1);
-    screen.print(cat(" Forward gain", spaced(formatPattern("###.##", f.forwardGain)), " dBi at",
-                     spaced(formatDefault(frequency)), " MHz"));
-    screen.print(cat(" Front-to-back", spaced(formatPattern("###.#", f.frontToBack)), " dB (against straight back)"));
-    screen.print(cat(" Front-to-rear", spaced(formatPattern("###.#", f.frontToRear)),
+    screen.print(cat(" Forward gain", aligned(formatPattern("###.##", f.forwardGain)), " dBi at",
+                     aligned(formatDefault(frequency)), " MHz"));
+    screen.print(cat(" Front-to-back", aligned(formatPattern("###.#", f.frontToBack)), " dB (against straight back)"));
+    screen.print(cat(" Front-to-rear", aligned(formatPattern("###.#", f.frontToRear)),
                      " dB (against the strongest lobe in the rear 120 degrees)"));
     for (const std::string& row : lobes) screen.print(row);
 }
@@ -137,7 +127,7 @@ void patternScreen(Screen& screen, const Design& design, double frequency) {
 
     screen.clear();
     screen.locate(2, 1);
-    screen.print(cat(" Computing the radiation pattern at", spaced(formatDefault(frequency)), " MHz in nec2c"));
+    screen.print(cat(" Computing the radiation pattern at", aligned(formatDefault(frequency)), " MHz in nec2c"));
     screen.locate(4, 1);
     screen.print(" Esc returns to the band picture");
     screen.present();
@@ -148,7 +138,7 @@ void patternScreen(Screen& screen, const Design& design, double frequency) {
     const std::optional<RadiationPattern> pattern = readPatternOutput(run.output);
     if (!pattern)
         return failed(
-            cat(" The output of nec2c at", spaced(formatDefault(frequency)), " MHz holds no radiation pattern."));
+            cat(" The output of nec2c at", aligned(formatDefault(frequency)), " MHz holds no radiation pattern."));
     drawPattern(screen, frequency, *pattern);
     screen.locate(30, 1);
     anyKeyReturnsToBandPicture(screen);
