@@ -139,9 +139,12 @@ std::string candidatesTable(const FeederTuning& tuning) {
     return table;
 }
 
-// The feeder tuned in the engine and the array given the chosen feeder,
-// with the band the tuning found for it (the same refined sweep of the same
-// array, so nothing is analysed twice); or the one line why not.
+// The feeder tuned in the engine, the array given the chosen feeder and
+// analysed with it as the band picture analyses it after K, so that the
+// files are those a design file holding that feeder gives; or the one line
+// why not. (The tuning measures its feeders on a sweep they share, solving
+// each feeder's lines outside the engine; the files hold the engine's own
+// figures for the array with its feeder.)
 std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoint>& points) {
     FeederTuning tuning;
     {
@@ -149,7 +152,7 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
         tuning = tuneFeeder(d, engines, kBandPictureColumns, [&](const TuneProgress& t) {
             progress.show(cat("Tuning the feeder in nec2c: step", float(t.step + 1), " of up to", float(t.steps),
                               ", feeders finished", float(t.candidatesDone), " of", float(t.candidatesKnown),
-                              ", trying", pat("####", t.feeder), " ohms"));
+                              ", trying", pat("####", t.lowestFeeder), " to", pat("####", t.highestFeeder), " ohms"));
             return true;
         });
     }
@@ -157,10 +160,8 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
     if (tuning.end == AnalysisEnd::Stopped || tuning.candidates.empty())
         return std::string("the feeder tuning was stopped");
     std::cerr << candidatesTable(tuning) << std::flush;
-    FeederCandidate& chosen = tuning.candidates[tuning.chosen];
-    d = withFeeder(d, chosen.ZCHAR);
-    points = std::move(chosen.points);
-    return std::nullopt;
+    d = withFeeder(d, tuning.candidates[tuning.chosen].ZCHAR);
+    return analyse(d, engines, points);
 }
 
 // All of `bytes` to standard output; false with the system's reason.

@@ -44,8 +44,8 @@ public:
         write(4, cat(" Step", float(t.step + 1), " of up to", float(t.steps),
                      t.step == 0 ? ": the coarse grid," : ": finer, around the best,", float(t.inStep),
                      " feeders at once"));
-        write(5, cat(" Trying feeder", pat("####", t.feeder), " ohms  (", float(t.candidatesDone), " of",
-                     float(t.candidatesKnown), " feeders finished)"));
+        write(5, cat(" Trying feeders", pat("####", t.lowestFeeder), " to", pat("####", t.highestFeeder), " ohms  (",
+                     float(t.candidatesDone), " of", float(t.candidatesKnown), " feeders finished)"));
         if (t.best) {
             write(6, cat(" Best so far:", spaced(pat("####", t.best->ZCHAR)), " ohms with a ",
                          balunName(t.best->balun.balun), " balun, worst SWR", swrText(t.best->balun.worstSwr)));
@@ -54,13 +54,10 @@ public:
         } else {
             write(6, " Best so far: none finished yet");
         }
-        // The frequencies still to come: the rest of this step, then two
-        // feeders a finer step, each taking as many as those finished took.
-        const size_t done = t.runsBefore + t.sweep.done;
-        const double perFeeder = t.candidatesDone > 0 && t.runsBefore > 0
-                                     ? double(t.runsBefore) / double(t.candidatesDone - t.sweep.designsDone)
-                                     : double(t.sweep.total) / double(std::max<size_t>(t.inStep, 1));
-        const double expected = double(t.runsBefore + t.sweep.total) + perFeeder * 2.0 * double(t.steps - 1 - t.step);
+        // The frequencies still to come: the feeders share them, and the
+        // finer steps add only the few their new feeders need.
+        const size_t done = t.frequenciesDone;
+        const double expected = double(t.frequenciesExpected);
         bar_.fillTo(screen_, expected > 0 ? double(done) / expected : 0);
         std::optional<double> left_s;
         if (done > 0) {

@@ -79,10 +79,14 @@ std::vector<int> modelSegments(const Design& d) {
     return segments;
 }
 
-std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
-                       std::string_view comment, std::string_view patternCards) {
+namespace {
+
+// The centre segment of element n (the source and the feeder lines meet it).
+float centreSegment(const std::vector<int>& segments, int n) { return float((segments[size_t(n - 1)] + 1) / 2); }
+
+// The comment and the wires of the array in free space, in metres.
+std::string arrayWires(const Design& d, const std::vector<int>& segments, std::string_view comment) {
     const int elements = int(segments.size());
-    auto centre = [&](int n) { return float((segments[size_t(n - 1)] + 1) / 2); };
     std::string out;
     out += (Card("CM") << comment).line();
     out += "CE\n";
@@ -95,19 +99,59 @@ std::string arrayModel(const Design& d, const std::vector<int>& segments, const 
     }
     out += "GS 0 0 0.0254\n";  // inches to metres
     out += "GE 0\n";           // free space
+    return out;
+}
+
+// The frequency card and no current tables: only the impedances and the
+// gains are read.
+std::string frequencyCards(double frequency) {
+    return (Card("FR 0 1 0 0") << frequency << "0.").line() + "PT -1 0 0 0\n";
+}
+
+// The gains straight ahead of the front element (phi 0) and straight
+// behind the rear one (phi 180) in the horizontal plane.
+constexpr const char* kAheadAndBehind = "RP 0 1 2 1000 90. 0. 0. 180.\n";
+
+}  // namespace
+
+std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
+                       std::string_view comment, std::string_view patternCards) {
+    const int elements = int(segments.size());
+    std::string out = arrayWires(d, segments, comment);
     // The feed at the centre of the front element.
-    out += (Card("EX 0") << float(elements) << centre(elements) << "0 1. 0.").line();
+    out += (Card("EX 0") << float(elements) << centreSegment(segments, elements) << "0 1. 0.").line();
     // The transposed feeder: a crossed line (negative impedance) from the
     // centre of each element to the centre of the next.
     for (int n = 1; n < elements; ++n)
-        out += (Card("TL") << float(n) << centre(n) << float(n + 1) << centre(n + 1) << -d.ZCHAR
-                           << "0. 0. 0. 0. 0.").line();
+        out += (Card("TL") << float(n) << centreSegment(segments, n) << float(n + 1) << centreSegment(segments, n + 1)
+                           << -d.ZCHAR << "0. 0. 0. 0. 0.").line();
     // Each frequency in turn: the engine solves the array afresh at each
     // frequency card and prints that frequency's tables before it reads on.
     for (const double frequency : frequencies) {
-        out += (Card("FR 0 1 0 0") << frequency << "0.").line();
-        out += "PT -1 0 0 0\n";  // no current tables: only the impedance and the gains are read
+        out += frequencyCards(frequency);
         out += patternCards;
+    }
+    out += "EN\n";
+    return out;
+}
+
+std::string responseModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies) {
+    const int elements = int(segments.size());
+    std::string out = arrayWires(d, segments, "TORVA array response");
+    for (const double frequency : frequencies) {
+        out += frequencyCards(frequency);
+        // Each element driven in turn: a new group of sources replaces the
+        // last, and the pattern card solves the array for it with the
+        // matrix of this frequency, filled and factored once. The engine
+        // takes a source of 0 V as 1 V; a nanovolt on every other centre is
+        // a short to the digits the engine prints, and puts the current
+        // there in the table of input parameters.
+        for (int driven = 1; driven <= elements; ++driven) {
+            for (int n = 1; n <= elements; ++n)
+                out += (Card("EX 0") << float(n) << centreSegment(segments, n)
+                                     << (n == driven ? "0 1. 0." : "0 1.E-9 0.")).line();
+            out += kAheadAndBehind;
+        }
     }
     out += "EN\n";
     return out;
@@ -116,7 +160,7 @@ std::string arrayModel(const Design& d, const std::vector<int>& segments, const 
 std::string analysisModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies) {
     // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
     // behind the rear element.
-    return arrayModel(d, segments, frequencies, "TORVA band analysis", "RP 0 1 2 1000 90. 0. 0. 180.\n");
+    return arrayModel(d, segments, frequencies, "TORVA band analysis", kAheadAndBehind);
 }
 
 std::string patternModel(const Design& d, const std::vector<int>& segments, double frequency) {

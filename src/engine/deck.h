@@ -42,6 +42,13 @@ std::string arrayModel(const Design& design, const std::vector<int>& segments, c
 std::string analysisModel(const Design& design, const std::vector<int>& segments,
                           const std::vector<double>& frequencies);
 
+// The array without its feeder, as the feeders shared take it
+// (engine/response.h): the wires as in analysisModel, and at each frequency
+// each element driven in turn with 1 V at its centre, every other centre
+// shorted, with the gains straight ahead and straight behind for each.
+std::string responseModel(const Design& design, const std::vector<int>& segments,
+                          const std::vector<double>& frequencies);
+
 // The NEC-2 model of the array at one frequency, as the band analysis
 // models it, with the pattern every 2 degrees in both planes (see
 // readPatternOutput).

@@ -41,12 +41,7 @@ double oneColumn(const Design& d, int columns) {
     return (highestFrequency(d) - lowestFrequency(d)) / double(columns);
 }
 
-std::vector<double> refinementFrequencies(const Design& d, const std::vector<BandPoint>& points, size_t room,
-                                         double narrowest) {
-    struct Split {
-        double change;
-        double midpoint;
-    };
+std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint>& points, double narrowest) {
     std::vector<Split> splits;
     const double reference = sweepReference(d);
     for (size_t i = 1; i < points.size(); ++i) {
@@ -61,15 +56,33 @@ std::vector<double> refinementFrequencies(const Design& d, const std::vector<Ban
         if (!(midpoint > a.F && midpoint < b.F)) continue;
         splits.push_back({by, midpoint});
     }
-    if (splits.size() > room) {
-        std::stable_sort(splits.begin(), splits.end(), [](const Split& x, const Split& y) { return x.change > y.change; });
-        splits.resize(room);
+    return splits;
+}
+
+std::vector<double> largestSplits(std::vector<Split> splits, size_t room) {
+    // One midpoint once, by its largest change, the order by midpoint kept.
+    std::stable_sort(splits.begin(), splits.end(), [](const Split& x, const Split& y) { return x.midpoint < y.midpoint; });
+    std::vector<Split> once;
+    for (const Split& s : splits) {
+        if (!once.empty() && once.back().midpoint == s.midpoint)
+            once.back().change = std::max(once.back().change, s.change);
+        else
+            once.push_back(s);
+    }
+    if (once.size() > room) {
+        std::stable_sort(once.begin(), once.end(), [](const Split& x, const Split& y) { return x.change > y.change; });
+        once.resize(room);
     }
     std::vector<double> out;
-    out.reserve(splits.size());
-    for (const Split& s : splits) out.push_back(s.midpoint);
+    out.reserve(once.size());
+    for (const Split& s : once) out.push_back(s.midpoint);
     std::sort(out.begin(), out.end());
     return out;
+}
+
+std::vector<double> refinementFrequencies(const Design& d, const std::vector<BandPoint>& points, size_t room,
+                                         double narrowest) {
+    return largestSplits(refinementSplits(d, points, narrowest), room);
 }
 
 }  // namespace torva

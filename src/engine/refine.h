@@ -23,6 +23,18 @@ double sweepReference(const Design& design);
 std::vector<double> refinementFrequencies(const Design& design, const std::vector<BandPoint>& points, size_t room,
                                          double narrowest);
 
+// The same in two halves, for several feeders of one array at once: every
+// interval to split with how far past its thresholds its change goes, in
+// ascending order, and the midpoints of those of the largest change, at
+// most `room`, in ascending order (one midpoint named twice is taken once,
+// by its largest change).
+struct Split {
+    double change;
+    double midpoint;
+};
+std::vector<Split> refinementSplits(const Design& design, const std::vector<BandPoint>& points, double narrowest);
+std::vector<double> largestSplits(std::vector<Split> splits, size_t room);
+
 // One column of a plot that shows the band, F1 to FH, over `columns`
 // columns, MHz: a refined sweep for that plot splits no interval narrower
 // than this, since the plot could not show the midpoint apart from its

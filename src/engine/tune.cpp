@@ -3,11 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/feeder_sweep.h"
 #include "model/feeder.h"
 
 // The search for the feeder impedance that suits the array in the engine.
 // Each candidate is the array with another feeder, swept over the band with
-// the refined sweep; its measure is the worst SWR over the band on 50-ohm
+// the refined sweep the candidates share; its measure is the worst SWR over the band on 50-ohm
 // coax through the best of the program's baluns, beside its lowest gain and
 // lowest front-to-back.
 
@@ -97,59 +98,69 @@ std::vector<float> finerFeeders(const std::vector<FeederCandidate>& tried) {
     return out;
 }
 
+namespace {
+
+// The candidates of the feeders, measured at every frequency of the sweep.
+std::vector<FeederCandidate> candidatesOf(const Design& d, FeederSweep& sweep, const std::vector<float>& feeders) {
+    std::vector<FeederCandidate> out;
+    for (const float z : feeders) out.push_back(candidateOf(d, z, sweep.points(z)));
+    return out;
+}
+
+}  // namespace
+
 FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const TuneWatch& watch) {
     FeederTuning tuning;
+    FeederSweep sweep(d);
+    std::vector<float> finished;  // the feeders of the steps finished
     std::vector<float> step = coarseFeeders();
     for (int level = 0; !step.empty(); ++level) {
-        std::vector<Design> designs;
-        for (float z : step) designs.push_back(withFeeder(d, z));
-        // The step's feeders join the finished ones as their sweeps
-        // complete, so the progress screen shows the best so far.
-        std::vector<bool> taken(step.size(), false);
-        auto take = [&](size_t i, const std::vector<BandPoint>& points) {
-            if (taken[i]) return;
-            taken[i] = true;
-            tuning.candidates.push_back(candidateOf(d, step[i], points));
-        };
-        const size_t before = tuning.candidates.size();
-        const std::vector<BandAnalysis> sweeps = refinedSweeps(designs, engines, columns, [&](const RefineProgress& p) {
-            for (size_t i = 0; i < p.complete.size() && i < step.size(); ++i)
-                if (p.complete[i]) take(i, *p.complete[i]);
+        std::vector<float> tried = finished;
+        tried.insert(tried.end(), step.begin(), step.end());
+        // The best so far, by the frequencies analysed so far: measured
+        // again only when the engines have added some.
+        std::vector<FeederCandidate> provisional;
+        size_t measuredAt = 0;
+        auto report = [&](const RefineProgress& p) {
+            if (p.done != measuredAt) {
+                provisional = candidatesOf(d, sweep, tried);
+                measuredAt = p.done;
+            }
             TuneProgress t;
             t.step = level;
             t.steps = kFinerSteps + 1;
+            t.lowestFeeder = *std::min_element(step.begin(), step.end());
+            t.highestFeeder = *std::max_element(step.begin(), step.end());
             t.inStep = step.size();
-            t.runsBefore = tuning.engineRuns;
-            t.feeder = step[std::min(p.designAtWork, step.size() - 1)];
-            t.candidatesDone = before + p.designsDone;
-            t.candidatesKnown = before + step.size();
-            t.best = tuning.candidates.empty() ? nullptr : &tuning.candidates[bestCandidate(tuning.candidates)];
-            t.sweep = p;
+            t.candidatesDone = finished.size();
+            t.candidatesKnown = tried.size();
+            t.frequenciesDone = p.done;
+            t.frequenciesExpected = std::max(p.expected, p.total);
+            t.best = provisional.empty() ? nullptr : &provisional[bestCandidate(provisional)];
             return watch(t);
-        });
-        bool stopped = false;
-        for (size_t i = 0; i < sweeps.size(); ++i) {
-            const BandAnalysis& s = sweeps[i];
-            if (s.end == AnalysisEnd::Failed) {
-                tuning.end = AnalysisEnd::Failed;
-                tuning.problem = s.problem;
-                return tuning;
-            }
-            if (s.end == AnalysisEnd::Stopped) {
-                stopped = true;
-                continue;
-            }
-            tuning.engineRuns += s.points.size();
-            take(i, s.points);
+        };
+        // Each step shows itself before its engines start (a finer step may
+        // need no new frequency at all), and may be stopped there.
+        RefineProgress before;
+        before.done = before.total = before.expected = sweep.responses().size();
+        std::string problem;
+        const AnalysisEnd end =
+            report(before) ? sweep.refine(tried, engines, columns, report, problem) : AnalysisEnd::Stopped;
+        if (end == AnalysisEnd::Failed) {
+            tuning.end = AnalysisEnd::Failed;
+            tuning.problem = problem;
+            return tuning;
         }
-        if (stopped) {
+        if (end == AnalysisEnd::Stopped) {
             tuning.end = AnalysisEnd::Stopped;
             break;
         }
-        step = level < kFinerSteps ? finerFeeders(tuning.candidates) : std::vector<float>{};
+        finished = tried;
+        step = level < kFinerSteps ? finerFeeders(candidatesOf(d, sweep, finished)) : std::vector<float>{};
     }
-    std::sort(tuning.candidates.begin(), tuning.candidates.end(),
-              [](const FeederCandidate& a, const FeederCandidate& b) { return a.ZCHAR < b.ZCHAR; });
+    std::sort(finished.begin(), finished.end());
+    tuning.candidates = candidatesOf(d, sweep, finished);
+    tuning.engineRuns = sweep.responses().size();
     if (!tuning.candidates.empty()) tuning.chosen = bestCandidate(tuning.candidates);
     return tuning;
 }

@@ -59,13 +59,15 @@ size_t bestCandidate(const std::vector<FeederCandidate>& tried);
 struct TuneProgress {
     int step = 0;                // 0: the coarse grid; 1 on: the finer steps
     int steps = 0;               // steps at the most
-    float feeder = 0;            // the lowest feeder impedance being tried now
-    size_t candidatesDone = 0;   // candidates finished
+    float lowestFeeder = 0;      // the feeders of the step at work, ohms
+    float highestFeeder = 0;
+    size_t candidatesDone = 0;   // candidates finished (those of the steps before)
     size_t candidatesKnown = 0;  // candidates started or finished so far
     size_t inStep = 0;           // candidates of the step at work
-    size_t runsBefore = 0;       // frequencies analysed in the steps before this one
-    const FeederCandidate* best = nullptr;  // the best finished so far
-    RefineProgress sweep;        // of the step at work
+    size_t frequenciesDone = 0;      // frequencies the engines have analysed
+    size_t frequenciesExpected = 0;  // of those the tuning is now expected to take
+    // The best of the feeders tried, by the frequencies analysed so far.
+    const FeederCandidate* best = nullptr;
 };
 using TuneWatch = std::function<bool(const TuneProgress&)>;
 
@@ -74,13 +76,15 @@ struct FeederTuning {
     std::string problem;                     // when Failed
     std::vector<FeederCandidate> candidates;  // every one finished, by feeder impedance
     size_t chosen = 0;                        // index of the best (when there are any)
-    size_t engineRuns = 0;                    // frequencies analysed in all
+    size_t engineRuns = 0;                    // frequencies analysed in all (each serves every feeder)
 };
 
-// The tuning of a calculated array: the coarse grid swept at once over
-// `engines` engine processes, then finer steps around the best, each
-// candidate refined for a plot of `columns` columns (refinedSweeps). A
-// watch returning false stops it with the candidates finished so far.
+// The tuning of a calculated array: the coarse grid, then finer steps
+// around the best, all on one sweep of the array shared by its feeders
+// (FeederSweep) over `engines` engine processes: each step refines it for
+// a plot of `columns` columns wherever a feeder tried so far needs it,
+// and every candidate is measured at all its frequencies. A watch
+// returning false stops it with the candidates of the steps finished.
 FeederTuning tuneFeeder(const Design& design, unsigned engines, int columns, const TuneWatch& watch);
 
 }  // namespace torva

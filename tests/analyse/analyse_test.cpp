@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/band.h"
 #include "files/paramfile.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
@@ -256,7 +257,9 @@ TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
     ASSERT_TRUE(std::regex_match(line, m, std::regex(R"(Feeder tuning in nec2c: (\d+) feeders, (\d+) frequencies analysed)")))
         << line;
     const size_t feeders = std::stoul(m[1]);
-    EXPECT_GT(std::stoul(m[2]), feeders * 41);
+    // The feeders share one refined sweep of the array.
+    EXPECT_GT(std::stoul(m[2]), 41u);
+    EXPECT_LE(std::stoul(m[2]), kMostFrequencies);
     ASSERT_TRUE(std::getline(lines, line));
     EXPECT_EQ(line, "  Feeder ohms  Zin ohms  Balun  Worst SWR  Lowest gain dBi  Lowest F/B dB");
     const std::regex row(R"( +(\d+) +\d+ +(1:1|2:1|4:1) +(\d+\.\d\d|none) +-?\d+\.\d\d +-?\d+\.\d( +<- chosen)?)");

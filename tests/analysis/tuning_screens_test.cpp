@@ -331,9 +331,13 @@ TEST(FeederTuning, EscapeShowsTheBestSoFarAndLeavesNothing) {
     EXPECT_TRUE(children().empty());
     EXPECT_TRUE(isEmptyFolder(tmp));
     EXPECT_EQ(recordBytes(d), before);
-    // What the user saw before the key: the eight feeders of the coarse
-    // grid, one chosen, the run marked as stopped.
-    EXPECT_EQ(screen.rowText(1).rfind(" Feeder tuning in nec2c: 8 feeders,", 0), 0u) << screen.text();
+    // What the user saw before the key: the feeders of the steps finished
+    // (the eight of the coarse grid, and the two of the second step when it
+    // needed no engine), one chosen, the run marked as stopped.
+    std::smatch m;
+    const std::string first = screen.rowText(1);
+    ASSERT_TRUE(std::regex_search(first, m, std::regex(R"(^ Feeder tuning in nec2c: (\d+) feeders,)"))) << first;
+    EXPECT_TRUE(m[1] == "8" || m[1] == "10") << first;
     EXPECT_NE(screen.rowText(1).find("(stopped)"), std::string::npos) << screen.rowText(1);
     EXPECT_NE(screen.text().find("<- chosen"), std::string::npos) << screen.text();
 }

@@ -57,5 +57,30 @@ TEST(AnalysisModel, SegmentsAreOddAboutTenPerHalfWavelengthAndBounded) {
     EXPECT_GE(total, 900);
 }
 
+// The array's response model: the band analysis's wires, no feeder lines,
+// and at each frequency every element driven in turn at its centre (1 V)
+// with a nanovolt on every other centre, each group followed by the gains
+// ahead and behind.
+TEST(AnalysisModel, ResponseModelDrivesEachElementInTurn) {
+    const Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 3, 73);
+    const std::vector<int> segments = {21, 19, 17};
+    const std::string band = analysisModel(d, segments, {14});
+    const std::string response = responseModel(d, segments, {14, 15});
+    // The same wires, up to the free-space card.
+    const std::string wires = band.substr(band.find("GW"), band.find("GE 0\n") - band.find("GW"));
+    EXPECT_NE(response.find(wires), std::string::npos) << response;
+    EXPECT_EQ(response.find("TL"), std::string::npos);
+    const std::string perFrequency = "PT -1 0 0 0\n"
+                                     "EX 0  1  11 0 1. 0.\nEX 0  2  10 0 1.E-9 0.\nEX 0  3  9 0 1.E-9 0.\n"
+                                     "RP 0 1 2 1000 90. 0. 0. 180.\n"
+                                     "EX 0  1  11 0 1.E-9 0.\nEX 0  2  10 0 1. 0.\nEX 0  3  9 0 1.E-9 0.\n"
+                                     "RP 0 1 2 1000 90. 0. 0. 180.\n"
+                                     "EX 0  1  11 0 1.E-9 0.\nEX 0  2  10 0 1.E-9 0.\nEX 0  3  9 0 1. 0.\n"
+                                     "RP 0 1 2 1000 90. 0. 0. 180.\n";
+    const size_t tail = response.find("FR 0 1 0 0  14 0.\n");
+    ASSERT_NE(tail, std::string::npos) << response;
+    EXPECT_EQ(response.substr(tail), "FR 0 1 0 0  14 0.\n" + perFrequency + "FR 0 1 0 0  15 0.\n" + perFrequency + "EN\n");
+}
+
 }  // namespace
 }  // namespace torva::testing

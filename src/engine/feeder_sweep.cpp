@@ -1,0 +1,100 @@
+#include "engine/feeder_sweep.h"
+
+#include <algorithm>
+
+#include "engine/deck.h"
+#include "engine/jobs.h"
+#include "engine/refine.h"
+#include "model/feeder.h"
+
+namespace torva {
+
+FeederSweep::FeederSweep(const Design& array) : array_(array), lines_(feederLines(array)) {}
+
+std::vector<BandPoint> FeederSweep::points(float zchar) {
+    std::map<double, BandPoint>& known = solved_[zchar];
+    std::vector<BandPoint> out;
+    out.reserve(responses_.size());
+    for (const ArrayResponse& r : responses_) {
+        auto at = known.find(r.F);
+        if (at == known.end()) at = known.emplace(r.F, feederPoint(r, lines_, zchar)).first;
+        out.push_back(at->second);
+    }
+    return out;
+}
+
+std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, int columns, size_t room) {
+    std::vector<Split> splits;
+    for (const float z : feeders) {
+        Design withIt = array_;
+        changeFeeder(withIt, z);
+        const std::vector<Split> more = refinementSplits(withIt, points(z), oneColumn(array_, columns));
+        splits.insert(splits.end(), more.begin(), more.end());
+    }
+    return largestSplits(std::move(splits), room);
+}
+
+AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engines, int columns,
+                                const RefineWatch& watch, std::string& problem) {
+    // The frequencies of this call, round after round: the band's even ones
+    // when none is analysed yet, otherwise the first round of midpoints.
+    std::vector<double> frequencies;
+    if (responses_.empty()) {
+        frequencies = sweepFrequencies(array_, kSweepFrequencies);
+    } else {
+        const size_t room = kMostFrequencies > responses_.size() ? kMostFrequencies - responses_.size() : 0;
+        frequencies = midpoints(feeders, columns, room);
+    }
+    if (frequencies.empty()) return AnalysisEnd::Done;
+    const size_t before = responses_.size();
+    size_t started = 0, round = 0, finished = 0;
+
+    JobFeed feed;
+    feed.next = [&]() -> std::optional<Job> {
+        if (started < frequencies.size()) return takeRun(0, frequencies, round, started);
+        return std::nullopt;
+    };
+    feed.model = [](const EngineModel& m, const Job& job) {
+        return responseModel(*m.design, m.segments, job.frequencies);
+    };
+    std::vector<ArrayResponse> read;
+    feed.read = [&read](const EngineModel& m, const Job& job, std::string_view output) {
+        read = readArrayResponses(output, m.segments.size(), job.frequencies);
+        return read.size();
+    };
+    // When a round is finished, the next one is the midpoints where any
+    // feeder's curves change fast, as many as there is room for.
+    feed.finished = [&](const Job&) {
+        for (ArrayResponse& r : read) {
+            const auto at = std::upper_bound(responses_.begin(), responses_.end(), r.F,
+                                             [](double f, const ArrayResponse& x) { return f < x.F; });
+            responses_.insert(at, std::move(r));
+        }
+        finished += read.size();
+        if (finished < frequencies.size()) return;
+        round = frequencies.size();
+        const size_t room = kMostFrequencies > responses_.size() ? kMostFrequencies - responses_.size() : 0;
+        const std::vector<double> more = midpoints(feeders, columns, room);
+        frequencies.insert(frequencies.end(), more.begin(), more.end());
+    };
+    feed.watch = [&](const std::vector<Job>& atWork) {
+        RefineProgress p;
+        p.done = responses_.size();
+        p.total = before + frequencies.size();
+        const size_t roundSize = frequencies.size() - round;
+        p.expected = std::min(kMostFrequencies, p.total + 2 * roundSize);
+        p.refining = before > 0 || round > 0;
+        p.added = p.total > size_t(kSweepFrequencies) ? p.total - size_t(kSweepFrequencies) : 0;
+        p.engines = progressOf(atWork, 0, finished);
+        p.running = atWork.size();
+        for (const Job& job : atWork) {
+            const auto [low, high] = std::minmax_element(job.frequencies.begin(), job.frequencies.end());
+            p.lowest = p.lowest == 0 ? *low : std::min(p.lowest, *low);
+            p.highest = std::max(p.highest, *high);
+        }
+        return watch(p);
+    };
+    return runJobs({&array_}, std::clamp<size_t>(engines, 1, kMostFrequencies), feed, problem);
+}
+
+}  // namespace torva

@@ -1,0 +1,60 @@
+#pragma once
+#include <complex>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "engine/band.h"
+#include "model/design.h"
+
+// The array without its feeder, as the engine solves it at one frequency:
+// what every element's centre takes and radiates when one of them is
+// driven. The transposed feeder between the centres is then solved here
+// for any feeder impedance, so that one engine solution of the array
+// serves every feeder a search tries. The engine's own model of the array
+// with its feeder (analysisModel) gives the same input impedance and gains
+// to the digits it prints.
+
+namespace torva {
+
+// The far field of one excitation in one direction, the two components in
+// volts (range times field), as the engine prints them.
+struct FarField {
+    std::complex<double> theta;
+    std::complex<double> phi;
+};
+
+struct ArrayResponse {
+    double F = 0;         // MHz, as analysisFrequency gives it
+    size_t elements = 0;
+    // admittance[k * elements + j]: the current, amperes, at the centre of
+    // element k + 1 with 1 V at the centre of element j + 1 and every
+    // other centre shorted.
+    std::vector<std::complex<double>> admittance;
+    // For 1 V at the centre of each element (the others shorted): the
+    // field straight ahead of the front element and straight behind the
+    // rear one, in the horizontal plane.
+    std::vector<FarField> ahead;
+    std::vector<FarField> behind;
+};
+
+// The responses in the engine's output of responseModel for an array of
+// `elements` elements, in the model's order: one for each frequency whose
+// tables are all there as numbers, up to the first that is not (a short
+// list says where the engine stopped).
+std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
+                                              const std::vector<double>& frequencies);
+
+// The lengths, metres, of the feeder's lines between neighbouring element
+// centres of the array, rear to front: the engine's lines are as long as
+// the centres are apart.
+std::vector<double> feederLines(const Design& array);
+
+// What the engine finds for the array with its transposed feeder of `zchar`
+// ohms (the lines `lines` long) and the source at the centre of the front
+// element: the input impedance and the gains ahead and behind. A point
+// where the array would take no power (a negative input resistance) has
+// the gains the engine gives no radiation, -999.99 dBi.
+BandPoint feederPoint(const ArrayResponse& response, const std::vector<double>& lines, double zchar);
+
+}  // namespace torva
