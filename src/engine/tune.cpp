@@ -113,19 +113,25 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
     FeederTuning tuning;
     FeederSweep sweep(d);
     std::vector<float> finished;  // the feeders of the steps finished
+    std::vector<float> refined;   // the feeders the sweep is refined for
     std::vector<float> step = coarseFeeders();
-    for (int level = 0; !step.empty(); ++level) {
+    std::vector<FeederCandidate> measured;  // the feeders tried, by the frequencies analysed so far
+    AnalysisEnd end = AnalysisEnd::Done;
+    std::string problem;
+    for (int level = 0; !step.empty() && end == AnalysisEnd::Done; ++level) {
         std::vector<float> tried = finished;
         tried.insert(tried.end(), step.begin(), step.end());
-        // The best so far, by the frequencies analysed so far: measured
-        // again only when the engines have added some.
-        std::vector<FeederCandidate> provisional;
+        // The candidates are measured again only when the engines have
+        // added frequencies (or the step new feeders).
         size_t measuredAt = 0;
-        auto report = [&](const RefineProgress& p) {
-            if (p.done != measuredAt) {
-                provisional = candidatesOf(d, sweep, tried);
-                measuredAt = p.done;
+        auto measure = [&] {
+            if (measuredAt != sweep.responses().size() || measured.size() != tried.size()) {
+                measured = candidatesOf(d, sweep, tried);
+                measuredAt = sweep.responses().size();
             }
+        };
+        auto report = [&](const RefineProgress& p) {
+            if (p.done > 0) measure();
             TuneProgress t;
             t.step = level;
             t.steps = kFinerSteps + 1;
@@ -136,28 +142,39 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
             t.candidatesKnown = tried.size();
             t.frequenciesDone = p.done;
             t.frequenciesExpected = std::max(p.expected, p.total);
-            t.best = provisional.empty() ? nullptr : &provisional[bestCandidate(provisional)];
+            t.best = measured.empty() ? nullptr : &measured[bestCandidate(measured)];
             return watch(t);
         };
-        // Each step shows itself before its engines start (a finer step may
-        // need no new frequency at all), and may be stopped there.
-        RefineProgress before;
-        before.done = before.total = before.expected = sweep.responses().size();
-        std::string problem;
-        const AnalysisEnd end =
-            report(before) ? sweep.refine(tried, engines, columns, report, problem) : AnalysisEnd::Stopped;
-        if (end == AnalysisEnd::Failed) {
-            tuning.end = AnalysisEnd::Failed;
-            tuning.problem = problem;
-            return tuning;
+        // Each step shows itself before its engines start (a finer step
+        // needs no new frequency at all), and may be stopped there.
+        RefineProgress start;
+        start.done = start.total = start.expected = sweep.responses().size();
+        if (!report(start)) end = AnalysisEnd::Stopped;
+        // The band's even frequencies serve every feeder of every step.
+        if (end == AnalysisEnd::Done && sweep.responses().empty()) end = sweep.refine({}, engines, columns, report, problem);
+        const std::vector<float> next = level < kFinerSteps ? finerFeeders(candidatesOf(d, sweep, tried)) : std::vector<float>{};
+        // After the last step the sweep is refined where the best feeder
+        // needs it, as its own refined sweep would be; a narrow resonance
+        // found there may make another the best, which is refined in turn,
+        // until the best is one the sweep was refined for. Refining only
+        // makes a feeder's figures worse, so a feeder not refined, already
+        // behind, stays behind.
+        while (end == AnalysisEnd::Done && next.empty()) {
+            measure();
+            const float best = measured[bestCandidate(measured)].ZCHAR;
+            if (std::find(refined.begin(), refined.end(), best) != refined.end()) break;
+            refined.push_back(best);
+            end = sweep.refine(refined, engines, columns, report, problem);
         }
-        if (end == AnalysisEnd::Stopped) {
-            tuning.end = AnalysisEnd::Stopped;
-            break;
-        }
-        finished = tried;
-        step = level < kFinerSteps ? finerFeeders(candidatesOf(d, sweep, finished)) : std::vector<float>{};
+        if (end == AnalysisEnd::Done) finished = tried;
+        step = next;
     }
+    if (end == AnalysisEnd::Failed) {
+        tuning.end = AnalysisEnd::Failed;
+        tuning.problem = problem;
+        return tuning;
+    }
+    tuning.end = end;
     std::sort(finished.begin(), finished.end());
     tuning.candidates = candidatesOf(d, sweep, finished);
     tuning.engineRuns = sweep.responses().size();

@@ -214,6 +214,7 @@ TEST(FeederTuning, WorkedDesignTunedKeptAndReported) {
     EXPECT_LE(std::abs(handWorst(hand, best) - worst), 0.1);
     EXPECT_LE(std::abs(handWorst(hand, advised) - advisedWorst), 0.1);
     EXPECT_LE(std::abs(handFrontToBack - lowestFrontToBack), 1.5);
+    EXPECT_GE(handFrontToBack, 8.0);
 
     // K: the new feeder, the Zin the calculation gives for it and the tube
     // spacing the feedline utility gives for the same tubes; everything
