@@ -6,6 +6,7 @@
 #include "design/guard.h"
 #include "design/screens.h"
 #include "model/array.h"
+#include "model/entry.h"
 #include "model/gain.h"
 #include "model/units.h"
 
@@ -86,11 +87,6 @@ void printInitialSpacing(Screen& s, const Design& d) {
         s.print(cat("Initial Spacing D(1) = ", pat("###.###", d.D[1]), " inches"));
 }
 
-// The front element's diameter follows the same ratio as the lengths.
-void finishEntry(Design& d) {
-    d.DIAF = frontDiameter(d.TAU, d.N, d.DIAR);
-    d.ENTERED = 1;
-}
 
 void askElementCount(Screen& s, Design& d) {
     for (;;) {
@@ -157,6 +153,7 @@ void elementCountMethod(Screen& s, Design& d) {
     d.TAU = tauForElementCount(d.F1, d.FA, d.N);
     if (known) askKnownBoomLength(s, d);
     else askBoomLength(s, d);
+    SigmaRange range;
     if (known) {
         // Each attempt starts again from the frequencies as typed.
         const float FH = d.FH, FA = d.FA, TAU = d.TAU;
@@ -169,26 +166,24 @@ void elementCountMethod(Screen& s, Design& d) {
             d.FA = FA;
             d.TAU = TAU;
         }
+        range = finishElementCountEntry(d);
     } else {
-        d.D[1] = firstSpacingForBoom(d.BL, d.TAU, d.N);
+        range = enterByElementCount(d, d.N, d.BL);
     }
 
     s.print(cat("TAU = ", pat("#.##", d.TAU)));
     if (d.TAU < 0.78f)
         s.print(" TAU is outside of useable range  -  please select more elements.");
     printInitialSpacing(s, d);
-    d.L[1] = longestElement(d.F1, d.DIAR);
-    d.SIGMA = sigmaForFirstSpacing(d.D[1], d.L[1]);
     if (metricDisplay(d))
         s.print(cat("Longest Element L(1) = ", pat("###.###", inchesToMetres(d.L[1])), " meters"));
     else
         s.print(cat("Longest Element L(1) = ", pat("###.###", d.L[1]), " inches"));
     s.print(cat("SIGMA = ", pat("#.##", d.SIGMA)));
-    GAIN_FB(s, d);
+    printSigmaRange(s, range);
     printGainLine(s, d);
     s.print(cat("Front-to-Back = ", frontToBackLow(d.FB), " to ", frontToBackHigh(d.FB), " dB"));
     s.print("  ");
-    finishEntry(d);
     s.continuePrompt();
 }
 
@@ -205,9 +200,7 @@ void tauSigmaMethod(Screen& s, Design& d) {
         s.print("Number of elements exceeds 60.  Please choose a lower TAU. ");
     }
     s.print(cat("Number of Elements = ", d.N));
-    d.L[1] = longestElement(d.F1, d.DIAR);
-    d.D[1] = firstSpacingForSigma(d.L[1], d.SIGMA);
-    fillSpacingsAndBoom(d);
+    const SigmaRange range = enterByTauSigma(d, d.TAU, d.SIGMA);
     if (metricDisplay(d)) {
         s.print(cat("Boomlength = ", pat("###.#", inchesToMetres(d.BL)), " meters"));
     } else {
@@ -218,7 +211,7 @@ void tauSigmaMethod(Screen& s, Design& d) {
         s.print(" Boom length is impractical for aluminum tubing construction.");
     s.print(cat("TAU = ", d.TAU));
     s.print(cat("SIGMA = ", d.SIGMA));
-    GAIN_FB(s, d);
+    printSigmaRange(s, range);
     printGainLine(s, d);
     printInitialSpacing(s, d);
     if (metricDisplay(d))
@@ -226,7 +219,6 @@ void tauSigmaMethod(Screen& s, Design& d) {
     else
         s.print(cat("Longest Element L(1) = ", pat("####.##", d.L[1]), " inches"));
     s.print("  ");
-    finishEntry(d);
     s.continuePrompt();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "console/screen.h"
 #include "model/design.h"
+#include "model/gain.h"
 
 namespace torva {
 
@@ -10,5 +11,8 @@ namespace torva {
 // " SIGMA IS ABOVE LIMIT " and leaves GAIN at the last estimate. The
 // messages go to the screen at the cursor, each as a line of its own.
 void GAIN_FB(Screen& screen, Design& design);
+
+// The messages alone, for an estimate already made (model/entry.h).
+void printSigmaRange(Screen& screen, SigmaRange range);
 
 }  // namespace torva

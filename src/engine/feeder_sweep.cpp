@@ -34,17 +34,39 @@ std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, in
     return largestSplits(std::move(splits), room);
 }
 
+std::vector<double> FeederSweep::notYetAnalysed(int count) const {
+    std::vector<double> out;
+    for (const double f : sweepFrequencies(array_, count)) {
+        const auto at = std::lower_bound(responses_.begin(), responses_.end(), f,
+                                         [](const ArrayResponse& r, double x) { return r.F < x; });
+        if (at == responses_.end() || at->F != f) out.push_back(f);
+    }
+    return out;
+}
+
+AnalysisEnd FeederSweep::screen(int count, unsigned engines, const RefineWatch& watch, std::string& problem) {
+    return run(notYetAnalysed(count), {}, engines, kBandPictureColumns, kMostFrequencies, watch, problem);
+}
+
 AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engines, int columns,
                                 const RefineWatch& watch, std::string& problem) {
-    // The frequencies of this call, round after round: the band's even ones
-    // when none is analysed yet, otherwise the first round of midpoints.
-    std::vector<double> frequencies;
-    if (responses_.empty()) {
-        frequencies = sweepFrequencies(array_, kSweepFrequencies);
-    } else {
-        const size_t room = kMostFrequencies > responses_.size() ? kMostFrequencies - responses_.size() : 0;
-        frequencies = midpoints(feeders, columns, room);
+    return refine(feeders, engines, columns, watch, problem, kSweepFrequencies, kMostFrequencies);
+}
+
+AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engines, int columns,
+                                const RefineWatch& watch, std::string& problem, int even, size_t most) {
+    // The band's even frequencies not analysed yet (all of them the first
+    // time), otherwise the first round of midpoints.
+    std::vector<double> first = notYetAnalysed(even);
+    if (first.empty()) {
+        const size_t room = most > responses_.size() ? most - responses_.size() : 0;
+        first = midpoints(feeders, columns, room);
     }
+    return run(std::move(first), feeders, engines, columns, most, watch, problem);
+}
+
+AnalysisEnd FeederSweep::run(std::vector<double> frequencies, const std::vector<float>& feeders, unsigned engines,
+                             int columns, size_t most, const RefineWatch& watch, std::string& problem) {
     if (frequencies.empty()) return AnalysisEnd::Done;
     const size_t before = responses_.size();
     size_t started = 0, round = 0, finished = 0;
@@ -73,7 +95,7 @@ AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engi
         finished += read.size();
         if (finished < frequencies.size()) return;
         round = frequencies.size();
-        const size_t room = kMostFrequencies > responses_.size() ? kMostFrequencies - responses_.size() : 0;
+        const size_t room = most > responses_.size() ? most - responses_.size() : 0;
         const std::vector<double> more = midpoints(feeders, columns, room);
         frequencies.insert(frequencies.end(), more.begin(), more.end());
     };
@@ -82,7 +104,7 @@ AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engi
         p.done = responses_.size();
         p.total = before + frequencies.size();
         const size_t roundSize = frequencies.size() - round;
-        p.expected = std::min(kMostFrequencies, p.total + 2 * roundSize);
+        p.expected = std::min(std::max(most, p.total), p.total + 2 * roundSize);
         p.refining = before > 0 || round > 0;
         p.added = p.total > size_t(kSweepFrequencies) ? p.total - size_t(kSweepFrequencies) : 0;
         p.engines = progressOf(atWork, 0, finished);
@@ -94,7 +116,7 @@ AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engi
         }
         return watch(p);
     };
-    return runJobs({&array_}, std::clamp<size_t>(engines, 1, kMostFrequencies), feed, problem);
+    return runJobs({&array_}, std::clamp<size_t>(engines, 1, std::max<size_t>(most, 1)), feed, problem);
 }
 
 }  // namespace torva

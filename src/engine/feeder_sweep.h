@@ -36,6 +36,16 @@ public:
     AnalysisEnd refine(const std::vector<float>& feeders, unsigned engines, int columns, const RefineWatch& watch,
                        std::string& problem);
 
+    // The same from `even` even frequencies, up to `most` in all: a closer
+    // look than the band picture's, for a narrow resonance that lies
+    // between two of its even frequencies and changes neither.
+    AnalysisEnd refine(const std::vector<float>& feeders, unsigned engines, int columns, const RefineWatch& watch,
+                       std::string& problem, int even, size_t most);
+
+    // A cheap look at the array: `count` even frequencies of the band (those
+    // not analysed yet), no refinement. A later refine goes on from them.
+    AnalysisEnd screen(int count, unsigned engines, const RefineWatch& watch, std::string& problem);
+
     // The frequencies analysed, in rising order.
     const std::vector<ArrayResponse>& responses() const { return responses_; }
 
@@ -44,6 +54,12 @@ public:
     std::vector<BandPoint> points(float zchar);
 
 private:
+    // Analyses `first`, then rounds of midpoints for `feeders`, with
+    // `columns` columns to the band.
+    AnalysisEnd run(std::vector<double> first, const std::vector<float>& feeders, unsigned engines, int columns,
+                    size_t most, const RefineWatch& watch, std::string& problem);
+    // Of the band's `count` even frequencies, those not analysed yet.
+    std::vector<double> notYetAnalysed(int count) const;
     // The round's midpoints for the feeders, at most `room`.
     std::vector<double> midpoints(const std::vector<float>& feeders, int columns, size_t room);
 

@@ -1,0 +1,34 @@
+#pragma once
+#include "design.h"
+#include "gain.h"
+
+// Parameter entry's two ways to an array, as numbers: what the entry screen
+// makes of the values typed, without its questions. The design holds the
+// band (F1, FH, FA) and the rear diameter (DIAR, DIA) already; GAIN holds
+// the last estimate, which stays when SIGMA is above the gain table.
+
+namespace torva {
+
+// By TAU and SIGMA: the element count TAU needs to reach FA, the longest
+// element, the first spacing from SIGMA, every spacing and the boom, the
+// gain and front-to-back estimate, the front diameter; ENTERED. The answer
+// says where SIGMA stands against the gain table (the screen's message).
+SigmaRange enterByTauSigma(Design& design, float TAU, float SIGMA);
+
+// By the element count and the boom length (inches), for a design that is
+// not a known one: TAU for that count over the band, the first spacing for
+// the boom, the longest element, SIGMA from the two, the estimate, the
+// front diameter; ENTERED.
+SigmaRange enterByElementCount(Design& design, float N, float BL);
+
+// The end of the element-count way, once TAU and the first spacing are
+// set (a known design's spacing is matched by changing the band): the
+// longest element, SIGMA, the estimate, the front diameter; ENTERED.
+SigmaRange finishElementCountEntry(Design& design);
+
+// What the calculation makes of an entered array with the feeder of
+// `zchar` ohms: the element table, both L/D ratios, the dipole impedances,
+// ZCHAR, the formula's Zin and the feedline's tube spacing; CALCULATED.
+void calculateWithFeeder(Design& design, float zchar);
+
+}  // namespace torva
