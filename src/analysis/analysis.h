@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -69,6 +70,49 @@ void writeProgressRow(Screen& screen, int row, const std::string& text);
 // return to the band picture." at the cursor, then one key.
 void anyKeyReturnsToBandPicture(Screen& screen);
 
+// A search's progress screen (the feeder tuning, the optimiser): its title
+// on row 2 and what Escape does on row 14, a bar on rows 9 and 10 that
+// only grows, the time left on row 12; the search's own rows between.
+class SearchProgressScreen {
+public:
+    SearchProgressScreen(Screen& screen, const std::string& title, const std::string& escapeLine);
+
+protected:
+    // A row of the search's own, cut to the row and blanked past its text.
+    void write(int row, const std::string& text);
+    // The bar filled to `share` of the search (0 to 1), the time left by
+    // the time the share done took, and the screen shown.
+    void finish(double share);
+
+private:
+    Screen& screen_;
+    std::chrono::steady_clock::time_point started_;
+    ProgressBar bar_{40, 128, 599, 159};
+};
+
+// The beginning of a search opened from the band picture (the feeder
+// tuning, the optimiser): a design the engine cannot model is refused with
+// its one line, and a key returns. True when refused.
+bool refuseUnmodelled(Screen& screen, const Design& design);
+
+// The end of a search that has nothing to show: its failure's line, or
+// `nothingLine` when it was stopped before anything was finished, and a
+// key returns. True when so.
+bool searchShowsNothing(Screen& screen, AnalysisEnd end, const std::string& problem, bool found,
+                        const std::string& nothingLine);
+
+// The watch of a search with a progress screen: Escape stops it; the
+// progress screen is drawn at the first report and shows every one.
+template <class ProgressScreen, class Progress>
+auto progressOnScreen(Screen& screen, std::optional<ProgressScreen>& progress) {
+    return [&screen, &progress](const Progress& p) {
+        if (screen.escapePressed()) return false;
+        if (!progress) progress.emplace(screen);
+        progress->show(p);
+        return true;
+    };
+}
+
 // A line cut to one row of the screen.
 std::string oneRow(std::string line);
 
@@ -105,6 +149,17 @@ struct SwrCurve {
 // row `headingRow`; the panel takes that row and the six below it.
 void drawSwrPanel(Screen& screen, const Design& design, int headingRow, const std::string& heading,
                   const std::vector<SwrCurve>& curves);
+
+// One forward gain curve over the band, in a colour of the palette.
+struct GainCurve {
+    const std::vector<BandPoint>* points;
+    int colour;
+};
+
+// A panel of forward gain curves over the band, F1 to FH, with its heading
+// on text row `headingRow`; the panel takes that row and the six below it.
+void drawGainPanel(Screen& screen, const Design& design, int headingRow, const std::string& heading,
+                   const std::vector<GainCurve>& curves);
 
 // The picture of an analysed band: SWR, forward gain against the table
 // estimate, and front-to-back over frequency, with the summary line; the

@@ -181,6 +181,21 @@ void drawSwrPanel(Screen& s, const Design& d, int headingRow, const std::string&
     }
 }
 
+void drawGainPanel(Screen& s, const Design& d, int headingRow, const std::string& heading,
+                   const std::vector<GainCurve>& curves) {
+    const FrequencyScale scale{d.F1, d.FH};
+    double low = INFINITY, high = -INFINITY;
+    for (const GainCurve& c : curves)
+        for (const BandPoint& p : *c.points) {
+            low = std::min(low, p.gain);
+            high = std::max(high, p.gain);
+        }
+    const Panel panel{headingRow, valueAxis(low, high, 1, false)};
+    drawFrame(s, panel, scale, heading);
+    for (const GainCurve& c : curves)
+        drawTrace(s, panel, scale, *c.points, [](const BandPoint& p) { return p.gain; }, c.colour);
+}
+
 void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points, size_t marker,
                       bool stopped) {
     s.clear();
@@ -254,7 +269,9 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
         s.print(markerRow(d, points[marker], withZin, balun.balun), false);
     }
     s.locate(29, 1);
-    s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  Enter menu", false);
+    s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
+    s.locate(30, 1);
+    s.print(" Enter menu", false);
 }
 
 }  // namespace torva

@@ -1,4 +1,5 @@
 #include "analysis/analysis.h"
+#include "analysis/optimise_screens.h"
 #include "analysis/pattern_screen.h"
 #include "analysis/save_results.h"
 #include "analysis/smith_chart.h"
@@ -28,6 +29,29 @@ void printProblem(Screen& screen, const std::string& problem) {
 void anyKeyReturnsToBandPicture(Screen& screen) {
     screen.print(" Press any key to return to the band picture.", false);
     screen.waitKey();
+}
+
+bool refuseUnmodelled(Screen& s, const Design& d) {
+    const std::string refusal = modelRefusal(d);
+    if (refusal.empty()) return false;
+    s.clear();
+    s.locate(1, 1);
+    s.print(refusal, false);
+    s.locate(29, 1);
+    anyKeyReturnsToBandPicture(s);
+    return true;
+}
+
+bool searchShowsNothing(Screen& s, AnalysisEnd end, const std::string& problem, bool found,
+                        const std::string& nothingLine) {
+    if (end != AnalysisEnd::Failed && found) return false;
+    s.clear();
+    s.locate(1, 1);
+    if (end == AnalysisEnd::Failed) printProblem(s, problem);
+    else s.print(nothingLine, false);
+    s.locate(29, 1);
+    anyKeyReturnsToBandPicture(s);
+    return true;
 }
 
 void analysisScreen(Screen& screen, Design& design) {
@@ -106,6 +130,12 @@ void analysisScreen(Screen& screen, Design& design) {
         case 'T':
         case 't':
             if (feederTuningScreen(screen, design, points)) return;
+            redraw = true;
+            break;
+        // The array optimised in the engine: kept, it is another design.
+        case 'O':
+        case 'o':
+            if (optimiseScreen(screen, design, points)) return;
             redraw = true;
             break;
         default:

@@ -144,4 +144,27 @@ BandAnalysis analyseBand(Screen& screen, const Design& d) {
     return std::move(sweeps.front());
 }
 
+SearchProgressScreen::SearchProgressScreen(Screen& screen, const std::string& title, const std::string& escapeLine)
+    : screen_(screen), started_(std::chrono::steady_clock::now()) {
+    screen_.clear();
+    screen_.locate(2, 1);
+    screen_.print(title);
+    screen_.locate(14, 1);
+    screen_.print(escapeLine);
+    bar_.drawFrame(screen_);
+}
+
+void SearchProgressScreen::write(int row, const std::string& text) { writeProgressRow(screen_, row, text); }
+
+void SearchProgressScreen::finish(double share) {
+    bar_.fillTo(screen_, share);
+    std::optional<double> left_s;
+    if (share > 0) {
+        const double elapsed_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        left_s = secondsLeft(elapsed_s / share, 1.0 - share, 0.0);
+    }
+    write(12, timeLeftRow(left_s));
+    screen_.present();
+}
+
 }  // namespace torva

@@ -17,7 +17,6 @@ namespace torva {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 
 using palette::kGreen;
 using palette::kYellow;
@@ -29,16 +28,11 @@ std::string swrText(double swr) { return std::isfinite(swr) ? spaced(pat("###.##
 // The progress screen: the feeder being tried, the best so far, a bar over
 // the frequencies the whole tuning is expected to analyse, and the time
 // left.
-class TuneProgressScreen {
+class TuneProgressScreen : SearchProgressScreen {
 public:
-    explicit TuneProgressScreen(Screen& screen) : screen_(screen), started_(Clock::now()) {
-        screen_.clear();
-        screen_.locate(2, 1);
-        screen_.print(" Tuning the feeder in the NEC-2 engine nec2c: feeders from 50 to 600 ohms");
-        screen_.locate(14, 1);
-        screen_.print(" Esc stops the tuning and shows the best feeder found so far.");
-        bar_.drawFrame(screen_);
-    }
+    explicit TuneProgressScreen(Screen& screen)
+        : SearchProgressScreen(screen, " Tuning the feeder in the NEC-2 engine nec2c: feeders from 50 to 600 ohms",
+                               " Esc stops the tuning and shows the best feeder found so far.") {}
 
     void show(const TuneProgress& t) {
         write(4, cat(" Step", float(t.step + 1), " of up to", float(t.steps),
@@ -56,25 +50,9 @@ public:
         }
         // The frequencies still to come: the feeders share them, and the
         // finer steps add only the few their new feeders need.
-        const size_t done = t.frequenciesDone;
         const double expected = double(t.frequenciesExpected);
-        bar_.fillTo(screen_, expected > 0 ? double(done) / expected : 0);
-        std::optional<double> left_s;
-        if (done > 0) {
-            const double elapsed_s = std::chrono::duration<double>(Clock::now() - started_).count();
-            left_s = secondsLeft(elapsed_s / double(done), expected - double(done), 0.0);
-        }
-        write(12, timeLeftRow(left_s));
-        screen_.present();
+        finish(expected > 0 ? double(t.frequenciesDone) / expected : 0);
     }
-
-private:
-    void write(int row, const std::string& text) { writeProgressRow(screen_, row, text); }
-
-    Screen& screen_;
-    Clock::time_point started_;
-    // The bar only grows: an estimate that rises leaves it where it was.
-    ProgressBar bar_{40, 128, 599, 159};
 };
 
 // One line of the table of candidates, below kTableHeading.
@@ -112,12 +90,6 @@ std::string tubeLine(const Design& d, float zchar) {
                " inches centre to centre");
 }
 
-// The result screen's last row, then a key back to the band picture.
-void anyKeyReturns(Screen& s) {
-    s.locate(29, 1);
-    anyKeyReturnsToBandPicture(s);
-}
-
 }  // namespace
 
 std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, const BalunFit& best) {
@@ -131,33 +103,14 @@ std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, 
 }
 
 bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current) {
-    if (std::string refusal = modelRefusal(d); !refusal.empty()) {
-        s.clear();
-        s.locate(1, 1);
-        s.print(refusal, false);
-        anyKeyReturns(s);
-        return false;
-    }
+    if (refuseUnmodelled(s, d)) return false;
     std::optional<TuneProgressScreen> progress;
-    const FeederTuning tuning = tuneFeeder(d, engineSlots(), kBandPictureColumns, [&](const TuneProgress& t) {
-        if (s.escapePressed()) return false;
-        if (!progress) progress.emplace(s);
-        progress->show(t);
-        return true;
-    });
+    const FeederTuning tuning =
+        tuneFeeder(d, engineSlots(), kBandPictureColumns, progressOnScreen<TuneProgressScreen, TuneProgress>(s, progress));
+    if (searchShowsNothing(s, tuning.end, tuning.problem, !tuning.candidates.empty(),
+                           " The tuning was stopped before any feeder was finished."))
+        return false;
     s.clear();
-    if (tuning.end == AnalysisEnd::Failed) {
-        s.locate(1, 1);
-        printProblem(s, tuning.problem);
-        anyKeyReturns(s);
-        return false;
-    }
-    if (tuning.candidates.empty()) {
-        s.locate(1, 1);
-        s.print(" The tuning was stopped before any feeder was finished.", false);
-        anyKeyReturns(s);
-        return false;
-    }
 
     const FeederCandidate now = candidateOf(d, d.ZCHAR, current);
     const FeederCandidate& chosen = tuning.candidates[tuning.chosen];

@@ -213,17 +213,16 @@ MadeDesign makeDesign(const Design& current, EntryWay way, float first, float se
         if (!(TAU >= kLowestTau && TAU <= kHighestTau && SIGMA >= kLowestSigma && SIGMA <= kHighestSigma)) return out;
         const float N = elementCountForTau(d.F1, d.FA, TAU);
         if (!(N <= kMostElementsByTau && N <= float(limits.mostElements) && N >= kFewestElements)) return out;
-        d.TAUSIGMA = "Y";
         enterByTauSigma(d, TAU, SIGMA);
     } else {
         const float N = first, BL = second;
         if (!(N >= kFewestElements && N <= float(kMostElementsAccepted) && N <= float(limits.mostElements) &&
               elementCountFits(N) && BL > 0))
             return out;
-        d.TAUSIGMA = "N";
-        d.KNOWN = "N";
         enterByElementCount(d, N, BL);
-        if (!(d.TAU >= kLowestTau && d.TAU <= kHighestTau)) return out;
+        // Elements packed closer than the TAU and SIGMA way ever puts them
+        // are no design of the band, however many fit on the boom.
+        if (!(d.TAU >= kLowestTau && d.TAU <= kHighestTau && d.SIGMA >= kLowestSigma)) return out;
     }
     if (!(d.BL <= limits.longestBoom) || !elementCountFits(d.N)) return out;
     calculateElements(d);

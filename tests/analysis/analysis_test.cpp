@@ -227,7 +227,8 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     EXPECT_NEAR(number(m[5]), standingWaveRatio(third.R, third.X, balunReference), 0.005);
     EXPECT_NEAR(number(m[6]), third.gain, 0.005);
     EXPECT_NEAR(number(m[7]), third.frontToBack(), 0.05);
-    EXPECT_EQ(rows[28], " Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  Enter menu");
+    EXPECT_EQ(rows[28], " Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise");
+    EXPECT_EQ(rows[29], " Enter menu");
 
     // Each trace runs across the whole band in its panel: SWR against Zin
     // (yellow) and on the coax through the balun (green), gain (yellow) over the dashed
@@ -357,7 +358,7 @@ TEST(AnalysisScreen, BandPictureKeysReachPatternSmithChartAndSave) {
     // third point's frequency, the one the pattern was computed at.
     const Rows back = runWith("pa{RIGHT}{RIGHT}px");
     ASSERT_EQ(back.size(), 30u);
-    EXPECT_EQ(back[28], " Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  Enter menu");
+    EXPECT_EQ(back[28], " Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(back[26], m, std::regex(R"(^ (\d+\.?\d*) MHz)"))) << back[26];
     const std::string third = m[1];

@@ -53,14 +53,6 @@ TEST(FeederTuning, BalunAdviceRowsNameBothBalunsWhenTheyDiffer) {
     }
 }
 
-// The band picture's points for the design: its refined sweep (empty, and
-// the test failed, when the sweep did not finish).
-std::vector<BandPoint> sweptBand(const Design& d) {
-    const auto band = refinedSweeps({d}, engineSlots(), kPlotRight - kPlotLeft, [](const RefineProgress&) { return true; });
-    EXPECT_EQ(band.at(0).end, AnalysisEnd::Done) << band[0].problem;
-    return band[0].end == AnalysisEnd::Done ? band[0].points : std::vector<BandPoint>{};
-}
-
 // Every field of the record, byte for byte.
 std::string recordBytes(const Design& d) {
     std::string out;
@@ -91,46 +83,12 @@ public:
     std::string atFirstKey;
 };
 
-struct Sweep {
-    std::vector<double> F, R, X, forward, back;
-};
+using Sweep = HandSweep;
 
 // The hand-written model with feeder zchar, swept from F1 to FH at `count`
-// frequencies by one nec2c process: impedance and the gains straight ahead
-// and straight back, read from the output here.
+// frequencies.
 Sweep handSweep(const Design& d, float zchar, int count) {
-    std::ostringstream deck;
-    deck.precision(9);
-    deck << handWrittenArray(d, zchar);
-    deck << "FR 0 " << count << " 0 0 " << d.F1 << ' ' << (double(d.FH) - double(d.F1)) / (count - 1) << '\n';
-    deck << "PT -1 0 0 0\nRP 0 1 2 1000 90 0 0 180\nEN\n";
-    std::ofstream("hand.nec") << deck.str();
-    auto [status, out] = runCommand({"nec2c", "-i", "hand.nec", "-o", "hand.out"});
-    EXPECT_EQ(status, 0) << out;
-    Sweep s;
-    std::istringstream in(readFile("hand.out"));
-    enum { Elsewhere, Input, Pattern } section = Elsewhere;
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("FREQUENCY :") != std::string::npos) {
-            s.F.push_back(std::stod(line.substr(line.find(':') + 1)));
-            section = Elsewhere;
-        } else if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) {
-            section = Input;
-        } else if (line.find("RADIATION PATTERNS") != std::string::npos) {
-            section = Pattern;
-        } else {
-            std::istringstream fields(line);
-            double a, b, c, e, f, g, h, i;
-            if (section == Input && fields >> a >> b >> c >> e >> f >> g >> h >> i) {
-                s.R.push_back(h);
-                s.X.push_back(i);
-                section = Elsewhere;
-            } else if (section == Pattern && fields >> a >> b >> c >> e >> f) {
-                (std::abs(b) < 0.5 ? s.forward : s.back).push_back(f);
-            }
-        }
-    }
-    return s;
+    return testing::handSweep(d, zchar, d.F1, (double(d.FH) - double(d.F1)) / (count - 1), count);
 }
 
 // The worst SWR of a hand sweep on 50-ohm coax through a balun.
@@ -301,19 +259,6 @@ public:
     bool bestInStepOne = false;  // a best feeder shown before the coarse step ended
 };
 
-std::vector<pid_t> children() {
-    std::vector<pid_t> out;
-    for (const auto& entry : fs::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
-        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::istringstream stat(readFile(entry.path() / "stat"));
-        std::string pid, comm, state;
-        pid_t parent = 0;
-        if (stat >> pid >> comm >> state >> parent && parent == getpid()) out.push_back(std::stoi(pid));
-    }
-    return out;
-}
-
 TEST(FeederTuning, EscapeShowsTheBestSoFarAndLeavesNothing) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
@@ -329,7 +274,7 @@ TEST(FeederTuning, EscapeShowsTheBestSoFarAndLeavesNothing) {
     EXPECT_FALSE(feederTuningScreen(screen, d, points));
     EXPECT_EQ(backend.escapes, 1);
     EXPECT_TRUE(backend.bestInStepOne);
-    EXPECT_TRUE(children().empty());
+    EXPECT_TRUE(childProcesses().empty());
     EXPECT_TRUE(isEmptyFolder(tmp));
     EXPECT_EQ(recordBytes(d), before);
     // What the user saw before the key: the feeders of the steps finished

@@ -3,6 +3,7 @@
 // analysis leaves nothing behind, and stand-in engines (shell scripts named
 // nec2c put first on PATH) that say where they run.
 #include <signal.h>
+#include <unistd.h>
 #include <stdlib.h>
 #include <sys/types.h>
 
@@ -14,6 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "engine/pool.h"
+#include "engine/refine.h"
+#include "model/design.h"
 #include "support/environment.h"
 #include "support/temp_dir.h"
 
@@ -76,6 +82,30 @@ inline std::string countRun(const std::filesystem::path& runs) { return "echo ru
 // its frequency cards added to a file.
 inline std::string countFrequencies(const std::filesystem::path& cards) {
     return "grep '^FR ' \"$2\" >> '" + cards.string() + "'\n";
+}
+
+// The processes whose parent is this one (the engines a test must not
+// leave behind), from /proc.
+inline std::vector<pid_t> childProcesses() {
+    std::vector<pid_t> out;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::istringstream stat(readFile(entry.path() / "stat"));
+        std::string pid, comm, state;
+        pid_t parent = 0;
+        if (stat >> pid >> comm >> state >> parent && parent == getpid()) out.push_back(std::stoi(pid));
+    }
+    return out;
+}
+
+// The band picture's points for a design: its refined sweep by the real
+// engine (empty, and the test failed, when the sweep did not finish).
+inline std::vector<BandPoint> sweptBand(const Design& d) {
+    std::vector<BandAnalysis> band =
+        refinedSweeps({d}, engineSlots(), kBandPictureColumns, [](const RefineProgress&) { return true; });
+    EXPECT_EQ(band.at(0).end, AnalysisEnd::Done) << band[0].problem;
+    return band[0].end == AnalysisEnd::Done ? band[0].points : std::vector<BandPoint>{};
 }
 
 inline size_t linesIn(const std::filesystem::path& file) {

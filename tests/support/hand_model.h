@@ -2,12 +2,20 @@
 // The array as a NEC-2 model written here, for checking the program's
 // analysis against the engine: from the design's element table, in metres,
 // with segments of about a foot and nothing of the program's own model.
+#include <gtest/gtest.h>
+
 #include <algorithm>
+#include <cmath>
+#include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "engine/reflection.h"
 #include "model/array.h"
 #include "model/design.h"
+#include "support/process.h"
+#include "support/temp_dir.h"
 
 namespace torva::testing {
 
@@ -32,6 +40,89 @@ inline std::string handWrittenArray(const Design& d, float zchar) {
         deck << "TL " << n << ' ' << (segments(n) + 1) / 2 << ' ' << n + 1 << ' ' << (segments(n + 1) + 1) / 2 << ' '
              << -zchar << " 0 0 0 0 0\n";
     return deck.str();
+}
+
+// The hand-written model with feeder zchar run by one nec2c process at
+// `count` frequencies from `first` MHz in steps of `step`: the impedance
+// and the gains straight ahead and straight back, read from the output
+// here. The deck and the output are hand.nec and hand.out in the working
+// folder.
+struct HandSweep {
+    std::vector<double> F, R, X, forward, back;
+};
+inline HandSweep handSweep(const Design& d, float zchar, double first, double step, int count) {
+    std::ostringstream deck;
+    deck.precision(9);
+    deck << handWrittenArray(d, zchar);
+    deck << "FR 0 " << count << " 0 0 " << first << ' ' << step << '\n';
+    deck << "PT -1 0 0 0\nRP 0 1 2 1000 90 0 0 180\nEN\n";
+    std::ofstream("hand.nec") << deck.str();
+    auto [status, out] = runCommand({"nec2c", "-i", "hand.nec", "-o", "hand.out"});
+    EXPECT_EQ(status, 0) << out;
+    HandSweep s;
+    std::istringstream in(readFile("hand.out"));
+    enum { Elsewhere, Input, Pattern } section = Elsewhere;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("FREQUENCY :") != std::string::npos) {
+            s.F.push_back(std::stod(line.substr(line.find(':') + 1)));
+            section = Elsewhere;
+        } else if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) {
+            section = Input;
+        } else if (line.find("RADIATION PATTERNS") != std::string::npos) {
+            section = Pattern;
+        } else {
+            std::istringstream fields(line);
+            double a, b, c, e, f, g, h, i;
+            if (section == Input && fields >> a >> b >> c >> e >> f >> g >> h >> i) {
+                s.R.push_back(h);
+                s.X.push_back(i);
+                section = Elsewhere;
+            } else if (section == Pattern && fields >> a >> b >> c >> e >> f) {
+                (std::abs(b) < 0.5 ? s.forward : s.back).push_back(f);
+            }
+        }
+    }
+    return s;
+}
+
+// The band's figures by the hand-written model, swept densely: 321 even
+// frequencies from F1 to FH, then a tenth of that step for a step either
+// side of the worst SWR (against `reference` ohms), the lowest gain and the
+// lowest front-to-back.
+struct HandFigures {
+    double worstSwr = 1, lowestGain = INFINITY, lowestFrontToBack = INFINITY;
+    size_t frequencies = 0;
+};
+inline HandFigures handFigures(const Design& d, float zchar, double reference) {
+    HandFigures out;
+    size_t worst = 0, weakest = 0, leastFrontToBack = 0;
+    auto take = [&](const HandSweep& s, bool note) {
+        EXPECT_EQ(s.R.size(), s.F.size());
+        EXPECT_EQ(s.forward.size(), s.F.size());
+        EXPECT_EQ(s.back.size(), s.F.size());
+        for (size_t i = 0; i < s.F.size() && i < s.R.size() && i < s.back.size(); ++i) {
+            const double swr = standingWaveRatio(s.R[i], s.X[i], reference);
+            if (swr > out.worstSwr) {
+                out.worstSwr = swr;
+                if (note) worst = i;
+            }
+            if (s.forward[i] < out.lowestGain) {
+                out.lowestGain = s.forward[i];
+                if (note) weakest = i;
+            }
+            if (s.forward[i] - s.back[i] < out.lowestFrontToBack) {
+                out.lowestFrontToBack = s.forward[i] - s.back[i];
+                if (note) leastFrontToBack = i;
+            }
+        }
+        out.frequencies += s.F.size();
+    };
+    const double step = (double(d.FH) - double(d.F1)) / 320.0;
+    const HandSweep even = handSweep(d, zchar, d.F1, step, 321);
+    take(even, true);
+    for (const size_t i : {worst, weakest, leastFrontToBack})
+        if (i < even.F.size()) take(handSweep(d, zchar, even.F[i] - step, step / 10.0, 21), false);
+    return out;
 }
 
 }  // namespace torva::testing

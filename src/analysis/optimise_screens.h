@@ -1,0 +1,30 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "console/screen.h"
+#include "engine/band.h"
+#include "engine/optimise.h"
+#include "model/design.h"
+
+namespace torva {
+
+// A value typed at one of the optimiser's questions: empty for Enter alone
+// (the default kept), the number, or nothing when the text is no number.
+std::optional<std::optional<double>> typedValue(const std::string& text);
+
+// The one line that says what keeping the chosen design changes: TAU, the
+// element count, the feeder and the boom (feet, or metres for a metric
+// display).
+std::string changeLine(const Design& before, const Design& after);
+
+// Key O of the band picture: the limits asked (Enter alone keeps each
+// default), the search with its progress screen, then the result screen:
+// the current design and the best few side by side, the gain curves of
+// the current and the chosen design. Key K there makes the chosen design
+// the current one, says what changed and answers true once the user has
+// read it; any other key leaves the design as it was and answers false.
+bool optimiseScreen(Screen& screen, Design& design, const std::vector<BandPoint>& current);
+
+}  // namespace torva
