@@ -20,6 +20,7 @@
 
 #include "analysis/analysis.h"
 #include "engine/deck.h"
+#include "engine/optimise.h"
 #include "engine/response.h"
 #include "engine/tune.h"
 #include "bench_support.h"
@@ -90,6 +91,37 @@ void RefinedSweep(benchmark::State& state) {
     state.counters["frequencies"] = double(frequencies);
 }
 BENCHMARK(RefinedSweep)->ArgName("thirty")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The array optimised in the engine as key O runs it with the default
+// limits: the worked design's boom, at most 40 elements, worst SWR 1.5,
+// lowest front-to-back 15 dB. Counters: the engine solutions (frequencies
+// analysed over all the designs tried), the designs tried and the chosen
+// design's figures.
+void OptimiseWorkedDesign(benchmark::State& state) {
+    const Design design = workedDesign();
+    if (!designFits(state, design, 11)) return;
+    OptimiseLimits limits;
+    limits.longestBoom = design.BL;
+    const double cpuBefore_s = childrenCpu_s();
+    Optimisation o;
+    for (auto _ : state) {
+        o = optimiseArray(design, limits, engineSlots(), kPlotRight - kPlotLeft, [](const OptimiseProgress&) { return true; });
+        if (o.end != AnalysisEnd::Done || o.best.empty()) {
+            state.SkipWithError(o.problem.empty() ? "the search found nothing" : o.problem.c_str());
+            return;
+        }
+    }
+    const OptimiseCandidate& chosen = o.best.front();
+    state.counters["engine_cpu_s"] = (childrenCpu_s() - cpuBefore_s) / double(state.iterations());
+    state.counters["solutions"] = double(o.engineSolutions);
+    state.counters["designs"] = double(o.tried);
+    state.counters["elements"] = chosen.design.N;
+    state.counters["feeder_ohms"] = chosen.design.ZCHAR;
+    state.counters["worst_swr"] = chosen.balun.worstSwr;
+    state.counters["lowest_gain_dBi"] = chosen.lowestGain;
+    state.counters["lowest_fb_dB"] = chosen.lowestFrontToBack;
+}
+BENCHMARK(OptimiseWorkedDesign)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
 // ---- What one more feeder costs at a frequency ----
 

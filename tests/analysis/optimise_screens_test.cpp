@@ -110,7 +110,7 @@ TEST(Optimise, LimitsRefusedAndAskedAgain) {
     const fs::path tmp = freshTmpdir(dir);
     EnvVar tmpdir("TMPDIR", tmp.string());
     Design d = workedCalculated(73);
-    const std::string before = cat(d.BL, d.ZCHAR, d.N);
+    const std::string before = recordBytes(d);
     const auto screen = runScreen(
         [](Screen& s, Design& design) { optimiseScreen(s, design, {}); }, d, "1\nabc\n\n3\n65.5\n\n0.9\n");
     EXPECT_TRUE(screen.exhausted);
@@ -125,7 +125,7 @@ TEST(Optimise, LimitsRefusedAndAskedAgain) {
                              " Worst SWR allowed on 50-ohm coax (Enter for 1.50): "})
         EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
     // The count refused twice, the SWR asked again after 0.9.
-    EXPECT_EQ(cat(d.BL, d.ZCHAR, d.N), before);
+    EXPECT_EQ(recordBytes(d), before);
 }
 
 // A backend that keeps the screen's text when the result screen asks for
@@ -171,15 +171,14 @@ TEST(Optimise, ImpossibleSwrEndsWithTheNearest) {
     ASSERT_EQ(modelRefusal(d), "");
     const std::vector<BandPoint> points = sweptBand(d);
     ASSERT_FALSE(points.empty());
-    const Design before = d;
+    const std::string before = recordBytes(d);
     ResultScreen backend("\n6\n1\n\nx", 0);
     Screen screen(backend);
     backend.screen = &screen;
     EXPECT_FALSE(optimiseScreen(screen, d, points));
     std::cout << backend.table;
     EXPECT_TRUE(isEmptyFolder(tmp));
-    EXPECT_EQ(cat(d.TAU, d.SIGMA, d.N, d.BL, d.ZCHAR, d.Zin), cat(before.TAU, before.SIGMA, before.N, before.BL,
-                                                                 before.ZCHAR, before.Zin));
+    EXPECT_EQ(recordBytes(d), before);
     EXPECT_NE(backend.table.find(" No design is within the limits: the nearest is chosen."), std::string::npos)
         << backend.table;
     EXPECT_NE(backend.table.find("worst SWR 1.00"), std::string::npos) << backend.table;
@@ -195,10 +194,12 @@ TEST(Optimise, EscapeShowsTheBestSoFarAndLeavesNothing) {
     Design d = smallArray();
     const std::vector<BandPoint> points = sweptBand(d);
     ASSERT_FALSE(points.empty());
+    const std::string before = recordBytes(d);
     ResultScreen backend("\n\n\n\nx", 2);
     Screen screen(backend);
     backend.screen = &screen;
     EXPECT_FALSE(optimiseScreen(screen, d, points));
+    EXPECT_EQ(recordBytes(d), before);
     EXPECT_TRUE(backend.escaped);
     EXPECT_TRUE(childProcesses().empty());
     EXPECT_TRUE(isEmptyFolder(tmp));

@@ -53,23 +53,6 @@ TEST(FeederTuning, BalunAdviceRowsNameBothBalunsWhenTheyDiffer) {
     }
 }
 
-// Every field of the record, byte for byte.
-std::string recordBytes(const Design& d) {
-    std::string out;
-    auto add = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
-    for (const float* f : {&d.F1, &d.FH, &d.FA, &d.TAU, &d.SIGMA, &d.ALPHA, &d.N, &d.BL, &d.DIA, &d.DIAF, &d.DIAR,
-                           &d.ZCHAR, &d.GAIN, &d.FB, &d.LDR, &d.LDF, &d.ZAF, &d.ZAR, &d.MSF, &d.Zin, &d.FLDIA,
-                           &d.FLSPC, &d.ENTERED, &d.CALCULATED, &d.S, &d.BLFT})
-        add(f, sizeof *f);
-    add(&d.FULLFORMAT, sizeof d.FULLFORMAT);
-    add(d.D, sizeof d.D);
-    add(d.L, sizeof d.L);
-    add(d.CS, sizeof d.CS);
-    for (const std::string* t : {&d.FLSQR, &d.TITLE, &d.METRIC, &d.STARTKEY, &d.SAVEKEY, &d.TAUSIGMA, &d.KNOWN})
-        out += std::to_string(t->size()) + ":" + *t;
-    return out;
-}
-
 // A script backend that keeps the screen's text as it was when the first
 // key was asked for: the result table, before K clears it.
 class FirstKeyScreen : public ScriptBackend {

@@ -5,6 +5,7 @@
 // top of one of these.
 #include <algorithm>
 #include <iterator>
+#include <string>
 
 #include "model/array.h"
 #include "model/design.h"
@@ -108,6 +109,23 @@ inline Design fourElements(float SIGMA = 0.16f, float ZCHAR = 112.5f) {
     d.FH = 30;
     d.FA = designUpperFrequency(30);
     return d;
+}
+
+// Every field of the record, byte for byte.
+inline std::string recordBytes(const Design& d) {
+    std::string out;
+    auto add = [&out](const void* p, size_t n) { out.append(static_cast<const char*>(p), n); };
+    for (const float* f : {&d.F1, &d.FH, &d.FA, &d.TAU, &d.SIGMA, &d.ALPHA, &d.N, &d.BL, &d.DIA, &d.DIAF, &d.DIAR,
+                           &d.ZCHAR, &d.GAIN, &d.FB, &d.LDR, &d.LDF, &d.ZAF, &d.ZAR, &d.MSF, &d.Zin, &d.FLDIA,
+                           &d.FLSPC, &d.ENTERED, &d.CALCULATED, &d.S, &d.BLFT})
+        add(f, sizeof *f);
+    add(&d.FULLFORMAT, sizeof d.FULLFORMAT);
+    add(d.D, sizeof d.D);
+    add(d.L, sizeof d.L);
+    add(d.CS, sizeof d.CS);
+    for (const std::string* t : {&d.FLSQR, &d.TITLE, &d.METRIC, &d.STARTKEY, &d.SAVEKEY, &d.TAUSIGMA, &d.KNOWN})
+        out += std::to_string(t->size()) + ":" + *t;
+    return out;
 }
 
 }  // namespace torva::testing
