@@ -571,6 +571,18 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     EXPECT_EQ(now.ZCHAR, small.ZCHAR);
     expectOutFileIsTheChosen("BEST.lpd", t.rows.front());
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "SMALL.LPD"}));
+
+    // A parameter file that cannot be written: one line, saying which of
+    // the files asked for were written whole, and nothing half written.
+    const Result noFolder = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "missing/BEST.LPA",
+                                        "--csv", "R.CSV", "--s1p", "R.S1P", "SMALL.LPD"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.out, "");
+    EXPECT_TRUE(noFolder.err.ends_with(
+        "\ntorva-analyse: cannot write missing/BEST.LPA: No such file or directory (R.CSV and R.S1P were written)\n"))
+        << noFolder.err;
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "R.CSV", "R.S1P", "SMALL.LPD"}));
 }
 
 // The worked design optimised with the default limits: the table, the
