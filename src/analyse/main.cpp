@@ -109,8 +109,8 @@ std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
         // The optimisation compares its designs with this one, which needs
         // its feeder; the tuning does not go with it.
         return file + cat("no feeder impedance above 72 ohms (ZCHAR =", d.ZCHAR,
-                          o.optimise ? "): give the wanted input impedance with --zin OHMS"
-                                     : "): give the wanted input impedance with --zin OHMS, or tune the feeder with --tune");
+                          "): give the wanted input impedance with --zin OHMS",
+                          o.optimise ? "" : ", or tune the feeder with --tune");
     }
     d.Zin = inputImpedance(d.ZCHAR, d);
     d.CALCULATED = 1;
@@ -244,8 +244,8 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
                             b->design.N, " elements, boom ", trimmed(boomText(d, b->design.BL)),
                             metricDisplay(d) ? " m" : " ft", ", feeder", b->design.ZCHAR, " ohms, worst SWR ",
                             std::isfinite(worst) ? trimmed(cat(pat("###.##", worst))) : std::string("none"),
-                            ", lowest gain", pat("###.##", b->lowestGain), " dBi, lowest F/B", pat("###.#", b->lowestFrontToBack),
-                            " dB");
+                            ", lowest gain", pat("###.##", b->lowestGain), " dBi, lowest F/B",
+                            pat("###.#", b->lowestFrontToBack), " dB");
             }
             progress.show(line);
             return true;
