@@ -3,6 +3,7 @@
 // program's own keys do it, then analysed in the NEC-2 engine over its band
 // with the same refined sweep; the results are the text of the band
 // picture's saved files.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -15,6 +16,7 @@
 
 #include "analyse/options.h"
 #include "engine/band.h"
+#include "engine/optimise.h"
 #include "engine/pool.h"
 #include "engine/process.h"
 #include "engine/refine.h"
@@ -26,6 +28,7 @@
 #include "model/array.h"
 #include "model/design.h"
 #include "model/feeder.h"
+#include "model/units.h"
 
 namespace torva {
 namespace {
@@ -55,8 +58,15 @@ public:
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
 
-    void show(const std::string& text) {
-        if (!shown_ || text == line_) return;
+    void show(const std::string& whole) {
+        if (!shown_) return;
+        // A line wider than the terminal would wrap, and the carriage return
+        // would then rewrite only its last part: it is cut to fit.
+        std::string text = whole;
+        winsize size{};
+        if (ioctl(STDERR_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col > 1 && text.size() >= size.ws_col)
+            text.resize(size_t(size.ws_col) - 1);
+        if (text == line_) return;
         std::string out = "\r" + text;
         if (text.size() < line_.size()) out += std::string(line_.size() - text.size(), ' ');
         std::cerr << out << std::flush;
@@ -96,8 +106,11 @@ std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
                        " ohms: give a lower one with --zin");
         d.ZCHAR = choice.ZCHAR;
     } else if (!feederToKeep(d.ZCHAR) && !o.tune) {
+        // The optimisation compares its designs with this one, which needs
+        // its feeder; the tuning does not go with it.
         return file + cat("no feeder impedance above 72 ohms (ZCHAR =", d.ZCHAR,
-                          "): give the wanted input impedance with --zin OHMS, or tune the feeder with --tune");
+                          "): give the wanted input impedance with --zin OHMS",
+                          o.optimise ? "" : ", or tune the feeder with --tune");
     }
     d.Zin = inputImpedance(d.ZCHAR, d);
     d.CALCULATED = 1;
@@ -164,6 +177,96 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
     return analyse(d, engines, points);
 }
 
+// A boom length as the design's display gives it: metres, or feet.
+std::string boomText(const Design& display, float boom_in) {
+    return metricDisplay(display) ? cat(pat("#####.##", inchesToMetres(boom_in)))
+                                  : cat(pat("######.#", inchesToFeet(boom_in)));
+}
+
+// The text with blanks before it to fill `width` columns.
+std::string rightAligned(const std::string& text, size_t width) {
+    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
+}
+
+// One design of the optimisation's table: its label, shape, feeder and
+// figures over the band.
+std::string optimisedRow(const std::string& label, const OptimiseCandidate& c, const Design& display, bool chosen) {
+    const Design& d = c.design;
+    const double worst = c.balun.worstSwr;
+    return cat(rightAligned(label, 8), " ", pat("##.###", d.TAU), " ", pat("##.###", d.SIGMA), "      ",
+               pat("####", d.N), " ", boomText(display, d.BL), "        ", pat("#####", d.ZCHAR), "    ",
+               balunName(c.balun.balun), "    ", std::isfinite(worst) ? cat(pat("####.##", worst)) : std::string("   none"),
+               "          ", pat("####.##", c.lowestGain), "        ", pat("####.##", c.meanGain), "         ",
+               pat("#####.#", c.lowestFrontToBack), chosen ? "  <- chosen" : "", "\n");
+}
+
+// The optimisation's designs as a table for standard error: the best few,
+// the chosen first and marked, then the design as recalled.
+std::string optimisedTable(const Optimisation& o, const OptimiseCandidate& now) {
+    const Design& display = now.design;
+    std::string table = cat("Optimised in nec2c:", float(o.tried), " designs tried,", float(o.engineSolutions),
+                            " engine solutions\n");
+    table += cat("  Design    TAU  SIGMA  Elements  ", metricDisplay(display) ? " Boom m" : "Boom ft",
+                 "  Feeder ohms  Balun  Worst SWR  Lowest gain dBi  Mean gain dBi  Lowest F/B dB\n");
+    for (size_t i = 0; i < o.best.size(); ++i)
+        table += optimisedRow(cat(float(i + 1)), o.best[i], display, i == 0);
+    table += optimisedRow("now", now, display, false);
+    if (!o.best.front().within) table += "No design is within the limits: the nearest is chosen.\n";
+    return table;
+}
+
+// The array optimised in the engine within the limits asked for (the band
+// picture's defaults otherwise), the designs compared listed on standard
+// error and the chosen one made the design and analysed as the band
+// picture analyses it; or the one line why not.
+std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsigned engines,
+                                    std::vector<BandPoint>& points) {
+    // The search makes its designs as parameter entry would for the band,
+    // whose shortest element is cut for the design upper frequency; a
+    // parameter file does not hold it, so a recalled design has none.
+    d.FA = designUpperFrequency(d.FH);
+    OptimiseLimits limits;
+    limits.longestBoom = opts.boom_in.value_or(d.BL);
+    limits.mostElements = opts.mostElements.value_or(kDefaultMostElements);
+    limits.worstSwr = opts.worstSwr.value_or(kDefaultWorstSwr);
+    limits.lowestFrontToBack = opts.lowestFrontToBack.value_or(kDefaultLowestFrontToBack);
+    if (const std::string refusal = boomRefusal(d, limits.longestBoom); !refusal.empty()) return trimmed(refusal);
+
+    Optimisation found;
+    {
+        TerminalProgress progress;
+        found = optimiseArray(d, limits, engines, kBandPictureColumns, [&](const OptimiseProgress& p) {
+            std::string line = cat("Optimising in nec2c: step", float(p.step), " of", float(p.steps), ",",
+                                   float(p.tried), " designs tried (", pat("###", double(p.share1000) / 10.0), " %)");
+            if (const OptimiseCandidate* b = p.best) {
+                const double worst = b->balun.worstSwr;
+                line += cat("; best TAU", pat("##.###", b->design.TAU), ", SIGMA", pat("##.###", b->design.SIGMA), ",",
+                            b->design.N, " elements, boom ", trimmed(boomText(d, b->design.BL)),
+                            metricDisplay(d) ? " m" : " ft", ", feeder", b->design.ZCHAR, " ohms, worst SWR ",
+                            std::isfinite(worst) ? trimmed(cat(pat("###.##", worst))) : std::string("none"),
+                            ", lowest gain", pat("###.##", b->lowestGain), " dBi, lowest F/B",
+                            pat("###.#", b->lowestFrontToBack), " dB");
+            }
+            progress.show(line);
+            return true;
+        });
+    }
+    if (found.end == AnalysisEnd::Failed) return trimmed(found.problem);
+    if (found.end == AnalysisEnd::Stopped) return std::string("the optimisation was stopped");
+    if (found.best.empty())
+        return cat("no design of this band with at most", float(limits.mostElements),
+                   " elements fits on the boom: allow more with --elements");
+
+    // The design as recalled, measured as the search measures its own on
+    // the band picture's refined sweep, for the table.
+    std::vector<BandPoint> recalled;
+    if (auto fault = analyse(d, engines, recalled)) return fault;
+    const EntryWay way = d.TAUSIGMA == "N" ? EntryWay::ElementCount : EntryWay::TauSigma;
+    std::cerr << optimisedTable(found, measureCandidate(d, way, std::move(recalled), limits)) << std::flush;
+    d = found.best.front().design;
+    return analyse(d, engines, points);
+}
+
 // All of `bytes` to standard output; false with the system's reason.
 bool writeStandardOutput(const std::string& bytes, std::string& reason) {
     size_t done = 0;
@@ -179,6 +282,20 @@ bool writeStandardOutput(const std::string& bytes, std::string& reason) {
     return true;
 }
 
+// What a failure line adds about the files written before it: " (A was
+// written)", " (A and B were written)", or nothing; an empty name is a file
+// not asked for.
+std::string writtenBefore(const std::vector<std::string>& names) {
+    std::vector<std::string> written;
+    for (const std::string& n : names)
+        if (!n.empty()) written.push_back(n);
+    if (written.empty()) return "";
+    if (written.size() == 1) return " (" + written[0] + " was written)";
+    std::string list = written[0];
+    for (size_t i = 1; i < written.size(); ++i) list += (i + 1 == written.size() ? " and " : ", ") + written[i];
+    return " (" + list + " were written)";
+}
+
 int run(const AnalyseOptions& o) {
     Design d;
     std::string reason;
@@ -187,7 +304,10 @@ int run(const AnalyseOptions& o) {
 
     const unsigned engines = o.jobs > 0 ? o.jobs : engineSlots();
     std::vector<BandPoint> points;
-    if (auto fault = o.tune ? tune(d, engines, points) : analyse(d, engines, points)) return failure(*fault);
+    if (auto fault = o.optimise ? optimise(d, o, engines, points)
+                     : o.tune   ? tune(d, engines, points)
+                                : analyse(d, engines, points))
+        return failure(*fault);
 
     // The files first, each replaced whole or not at all; standard output
     // gets the table only when every file is written.
@@ -195,8 +315,11 @@ int run(const AnalyseOptions& o) {
     if (!o.csvFile.empty() && !writeFileAtomically(o.csvFile, csv, reason))
         return failure("cannot write " + o.csvFile + ": " + reason);
     if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points), reason))
-        return failure("cannot write " + o.s1pFile + ": " + reason +
-                       (o.csvFile.empty() ? std::string() : " (" + o.csvFile + " was written)"));
+        return failure("cannot write " + o.s1pFile + ": " + reason + writtenBefore({o.csvFile}));
+    if (!o.outFile.empty() &&
+        !writeFileAtomically(o.outFile, parameterLine(d, parameterFileKind(o.outFile) == ParameterFileKind::Full) + "\r\n",
+                             reason))
+        return failure("cannot write " + o.outFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile}));
     if (o.csvFile.empty() && !writeStandardOutput(csv, reason))
         return failure("cannot write the CSV to standard output: " + reason);
     return 0;

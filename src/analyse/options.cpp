@@ -1,11 +1,14 @@
 #include "analyse/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <iostream>
 #include <string_view>
 
+#include "engine/optimise.h"
 #include "format/paramfile.h"
+#include "model/units.h"
 #include "version.h"
 
 namespace torva {
@@ -17,6 +20,9 @@ constexpr const char* kName = "torva-analyse";
 void printUsage() {
     std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune] [--jobs N] [--zin OHMS]\n"
                  "                     DESIGN.LPD | DESIGN.LPA\n"
+                 "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
+                 "                     [--fb DB] [--out FILE.LPD] [--csv FILE] [--s1p FILE]\n"
+                 "                     [--jobs N] [--zin OHMS] DESIGN.LPD | DESIGN.LPA\n"
                  "Recall a TORVA parameter file, calculate the log-periodic dipole array with\n"
                  "the file's feeder impedance, analyse it over its band in the NEC-2 engine\n"
                  "nec2c and write the band's results as a CSV table to standard output.\n"
@@ -29,6 +35,18 @@ void printUsage() {
                  "  --jobs N      run N engines at once (default: one per online processor)\n"
                  "  --zin OHMS    find the feeder for this input impedance, as the\n"
                  "                calculation does when asked, instead of the file's feeder\n"
+                 "  --optimise    optimise the array in the engine first (TAU, SIGMA, element\n"
+                 "                count and feeder for the highest lowest gain within the\n"
+                 "                limits below), analyse the chosen design and print the\n"
+                 "                designs compared on standard error\n"
+                 "  --boom LENGTH the longest boom, with its unit: 22.8m, 74.7ft or 896.5in\n"
+                 "                (default: the design's boom)\n"
+                 "  --elements N  the most elements, 4 to 65 (default 40)\n"
+                 "  --swr X       the worst SWR allowed on 50-ohm coax through the best\n"
+                 "                balun (default 1.5)\n"
+                 "  --fb DB       the lowest front-to-back ratio allowed (default 15 dB)\n"
+                 "  --out FILE    write the chosen design as a parameter file (.LPD full,\n"
+                 "                .LPA short)\n"
                  "  --help        show this help and exit\n"
                  "  --version     show the version and exit\n"
                  "  --            end of the options: a design file named after it may\n"
@@ -38,21 +56,52 @@ void printUsage() {
                  "line on standard error), 2 a usage fault. See torva-analyse(1).\n";
 }
 
+// A number written whole, nothing before or after it.
+template <class Number>
+std::optional<Number> wholeText(std::string_view text) {
+    Number value{};
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return value;
+}
+
 // A whole number of engines from 1 up, written in digits only.
 std::optional<unsigned> engineCount(std::string_view text) {
-    unsigned value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+    const auto value = wholeText<unsigned>(text);
+    if (!value || *value == 0) return std::nullopt;
     return value;
 }
 
 // A positive finite impedance in ohms.
 std::optional<float> impedance(std::string_view text) {
+    const auto value = wholeText<float>(text);
+    if (!value || !std::isfinite(*value) || !(*value > 0)) return std::nullopt;
+    return value;
+}
+
+// The fewest elements the optimisation tries.
+constexpr int kFewestElements = 4;
+
+// A boom length written with its unit (m, ft or in, any letter case),
+// in inches; a bare number is told apart, as the fault most often made.
+struct BoomLength {
+    std::optional<float> inches;
+    bool bare = false;
+};
+BoomLength boomLength(std::string_view text) {
+    BoomLength out;
     float value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value) || !(value > 0))
-        return std::nullopt;
-    return value;
+    if (error != std::errc()) return out;
+    std::string unit(end, text.data() + text.size());
+    for (char& c : unit) c = char(std::tolower(static_cast<unsigned char>(c)));
+    out.bare = unit.empty();
+    if (!std::isfinite(value) || !(value > 0)) return out;
+    if (unit == "m") out.inches = metresToInches(value);
+    else if (unit == "ft") out.inches = feetToInches(value);
+    else if (unit == "in") out.inches = value;
+    if (out.inches && !(std::isfinite(*out.inches) && *out.inches > 0)) out.inches.reset();
+    return out;
 }
 
 }  // namespace
@@ -61,13 +110,20 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     AnalyseOptions o;
     const std::string name = kName;
     bool options = true;
+    std::string optimiseOnly;  // the first option given that only the optimisation takes
     for (int i = 1; i < argc && o.error.empty(); ++i) {
         const std::string_view arg = argv[i];
-        const bool takesValue = arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin";
+        const bool limit = arg == "--boom" || arg == "--elements" || arg == "--swr" || arg == "--fb";
+        const bool takesValue =
+            arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin" || arg == "--out" || limit;
         if (options && takesValue && i + 1 >= argc) {
-            o.error = name + ": " + std::string(arg) + (arg == "--jobs"  ? " needs a number of engines"
-                                                        : arg == "--zin" ? " needs an impedance in ohms"
-                                                                         : " needs a file name");
+            o.error = name + ": " + std::string(arg) + (arg == "--jobs"       ? " needs a number of engines"
+                                                        : arg == "--zin"      ? " needs an impedance in ohms"
+                                                        : arg == "--boom"     ? " needs a length with its unit"
+                                                        : arg == "--elements" ? " needs a number of elements"
+                                                        : arg == "--swr"      ? " needs an SWR"
+                                                        : arg == "--fb"       ? " needs a front-to-back ratio in dB"
+                                                                              : " needs a file name");
         } else if (options && arg == "--") {
             options = false;
         } else if (options && arg == "--help") {
@@ -90,6 +146,43 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
                 o.zin = *ohms;
             else
                 o.error = name + ": --zin '" + std::string(value) + "' is not an impedance above 0 ohms";
+        } else if (options && arg == "--optimise") {
+            o.optimise = true;
+        } else if (options && (limit || arg == "--out")) {
+            if (optimiseOnly.empty()) optimiseOnly = arg;
+            const std::string value = argv[++i];
+            const std::string quoted = std::string(arg) + " '" + value + "'";
+            if (arg == "--boom") {
+                const BoomLength boom = boomLength(value);
+                if (boom.inches)
+                    o.boom_in = boom.inches;
+                else if (boom.bare)
+                    o.error = name + ": " + quoted + " needs its unit: " + value + "m, " + value + "ft or " + value + "in";
+                else
+                    o.error = name + ": " + quoted + " is not a length above 0 with its unit (m, ft or in)";
+            } else if (arg == "--elements") {
+                const auto n = wholeText<int>(value);
+                if (n && *n >= kFewestElements && *n <= kMostElementsAccepted)
+                    o.mostElements = n;
+                else
+                    o.error = name + ": " + quoted + " is not a whole number of elements from 4 to 65";
+            } else if (arg == "--swr") {
+                const auto swr = wholeText<double>(value);
+                if (swr && std::isfinite(*swr) && *swr >= 1)
+                    o.worstSwr = swr;
+                else
+                    o.error = name + ": " + quoted + " is not an SWR of 1 or more";
+            } else if (arg == "--fb") {
+                const auto fb = wholeText<double>(value);
+                if (fb && std::isfinite(*fb))
+                    o.lowestFrontToBack = fb;
+                else
+                    o.error = name + ": " + quoted + " is not a front-to-back ratio in dB";
+            } else if (parameterFileKind(value) != ParameterFileKind::None) {
+                o.outFile = value;
+            } else {
+                o.error = name + ": " + quoted + " is not a parameter file (NAME.LPD or NAME.LPA)";
+            }
         } else if (options && arg.size() > 1 && arg[0] == '-') {
             o.error = name + ": unknown option '" + std::string(arg) + "' (see " + name + " --help)";
         } else if (!o.designFile.empty()) {
@@ -105,6 +198,13 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     // One file would replace the other.
     if (o.error.empty() && !o.csvFile.empty() && o.csvFile == o.s1pFile)
         o.error = name + ": --csv and --s1p both name '" + o.csvFile + "'";
+    for (const std::string* other : {&o.csvFile, &o.s1pFile})
+        if (o.error.empty() && !o.outFile.empty() && o.outFile == *other)
+            o.error = name + ": --out and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.outFile + "'";
+    if (o.error.empty() && !o.optimise && !optimiseOnly.empty() && !o.help && !o.version)
+        o.error = name + ": " + optimiseOnly + " goes only with --optimise";
+    if (o.error.empty() && o.optimise && o.tune)
+        o.error = name + ": --optimise and --tune do not go together: the optimisation chooses the feeder itself";
     return o;
 }
 

@@ -12,6 +12,14 @@ struct AnalyseOptions {
     bool tune = false;        // tune the feeder first and analyse with the chosen one
     unsigned jobs = 0;        // engines at once; 0: one per online processor
     std::optional<float> zin; // the wanted input impedance, as the calculation asks for it
+    // The array optimised in the engine first, within these limits (each
+    // unset: the band picture's default), the chosen design analysed.
+    bool optimise = false;
+    std::optional<float> boom_in;           // the longest boom, inches
+    std::optional<int> mostElements;        // 4 to 65
+    std::optional<double> worstSwr;         // 1 or more
+    std::optional<double> lowestFrontToBack;  // dB
+    std::string outFile;      // the chosen design as a parameter file (.LPD full, .LPA short)
     bool help = false;
     bool version = false;
     std::string error;        // the one line for standard error (usage fault)

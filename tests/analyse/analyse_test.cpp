@@ -2,6 +2,7 @@
 // picture's saved files, its refusals, its files, its signals.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <stdlib.h>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <regex>
 #include <sstream>
@@ -18,7 +20,9 @@
 #include <vector>
 
 #include "engine/band.h"
+#include "engine/optimise.h"
 #include "files/paramfile.h"
+#include "format/paramfile.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
 #include "support/process.h"
@@ -286,31 +290,48 @@ TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
     EXPECT_EQ(readFile("TUNED.CSV"), plain.out);
 }
 
+// What torva-analyse wrote to standard error on a terminal of `columns`
+// columns (0: a size unknown), standard output to out.txt; read until it
+// ends.
+struct TerminalRun {
+    std::optional<int> status;
+    std::string shown;
+};
+TerminalRun runOnTerminal(const std::vector<std::string>& args, unsigned short columns = 0) {
+    TerminalRun run;
+    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+    EXPECT_GE(terminal, 0);
+    if (terminal < 0) return run;
+    EXPECT_EQ(grantpt(terminal), 0);
+    EXPECT_EQ(unlockpt(terminal), 0);
+    winsize size{};
+    size.ws_col = columns;
+    size.ws_row = columns > 0 ? 24 : 0;
+    EXPECT_EQ(ioctl(terminal, TIOCSWINSZ, &size), 0);
+    std::string command = "exec '" TORVA_ANALYSE_EXE "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >out.txt 2>'" + std::string(ptsname(terminal)) + "'";
+    const testing::Child program = testing::spawnChild({"sh", "-c", command});
+    EXPECT_GT(program.pid, 0);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
+    while (program.pid > 0 && !run.status && std::chrono::steady_clock::now() < deadline) {
+        run.shown += testing::readAll(terminal, std::chrono::milliseconds(50));
+        run.status = testing::waitChild(program.pid, std::chrono::milliseconds(0));
+    }
+    run.shown += testing::readAll(terminal, std::chrono::milliseconds(200));
+    close(terminal);
+    if (program.pid > 0 && !run.status) testing::killChild(program.pid);
+    return run;
+}
+
 // With standard error on a terminal the progress shows there, on one line
 // rewritten in place and blanked at the end; the results are unchanged.
 TEST(Analyse, ProgressOnlyOnATerminal) {
     testing::TempDir dir;
     writeWorkedFile("WORKED.LPD");
-    const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
-    ASSERT_GE(terminal, 0);
-    ASSERT_EQ(grantpt(terminal), 0);
-    ASSERT_EQ(unlockpt(terminal), 0);
-    const std::string command =
-        "exec '" TORVA_ANALYSE_EXE "' WORKED.LPD >out.txt 2>'" + std::string(ptsname(terminal)) + "'";
-    const testing::Child program = testing::spawnChild({"sh", "-c", command});
-    ASSERT_GT(program.pid, 0);
-    // Everything it wrote to the terminal, read until it ends.
-    std::string shown;
-    std::optional<int> status;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(300);
-    while (!status && std::chrono::steady_clock::now() < deadline) {
-        shown += testing::readAll(terminal, std::chrono::milliseconds(50));
-        status = testing::waitChild(program.pid, std::chrono::milliseconds(0));
-    }
-    shown += testing::readAll(terminal, std::chrono::milliseconds(200));
-    close(terminal);
-    if (!status) testing::killChild(program.pid);
-    ASSERT_EQ(status, 0);
+    const TerminalRun run = runOnTerminal({"WORKED.LPD"});
+    ASSERT_EQ(run.status, 0);
+    const std::string& shown = run.shown;
     EXPECT_TRUE(shown.starts_with("\rAnalysing in nec2c: frequencies done")) << shown;
     EXPECT_NE(shown.find("\rAnalysing in nec2c: frequencies done"), shown.rfind("\rAnalysing in nec2c: frequencies done"));
     EXPECT_EQ(shown.find('\n'), std::string::npos);
@@ -363,6 +384,297 @@ TEST(Analyse, SignalDuringTheSweepStopsEveryEngineAndWritesNothing) {
     }
     sigaction(SIGTERM, &wasTerm, nullptr);
     sigaction(SIGINT, &wasInt, nullptr);
+}
+
+
+// --- The array optimised: torva-analyse --optimise ---
+
+// The small design of the cheap optimisations: 20 to 22 MHz, a half-inch
+// rear element, TAU 0.8, SIGMA 0.1, calculated for 73 ohms.
+void writeSmallFile(const std::string& name) {
+    const Design d = testing::calculatedForInput(testing::enteredDesign(20, 22, 0.8f, 0.1f, 0.5f), 73);
+    std::ofstream(name, std::ios::binary) << parameterLine(d, true) << "\r\n";
+}
+
+// A row of the optimisation's table on standard error.
+struct OptimisedRow {
+    std::string label;  // "1", "2", ... or "now"
+    float TAU = 0, SIGMA = 0, N = 0, boom_ft = 0, ZCHAR = 0;
+    std::string balun;
+    double worstSwr = 0;  // NaN for "none"
+    double lowestGain = 0, meanGain = 0, lowestFrontToBack = 0;
+    bool chosen = false;
+};
+
+// The optimisation's table: its heading's counts, its rows, and whether it
+// says no design is within the limits. Every line must be one of these.
+struct OptimisedTable {
+    size_t tried = 0, solutions = 0;
+    std::vector<OptimisedRow> rows;
+    bool nearest = false;
+};
+OptimisedTable parseOptimisedTable(const std::string& err) {
+    OptimisedTable t;
+    std::istringstream lines(err);
+    std::string line;
+    std::smatch m;
+    std::getline(lines, line);
+    EXPECT_TRUE(std::regex_match(line, m, std::regex(R"(Optimised in nec2c: (\d+) designs tried, (\d+) engine solutions)")))
+        << err;
+    if (m.empty()) return t;
+    t.tried = std::stoul(m[1]);
+    t.solutions = std::stoul(m[2]);
+    std::getline(lines, line);
+    EXPECT_EQ(line, "  Design    TAU  SIGMA  Elements  Boom ft  Feeder ohms  Balun  Worst SWR  Lowest gain dBi  "
+                    "Mean gain dBi  Lowest F/B dB");
+    const std::regex row(R"( +(\d+|now) +(\d\.\d{3}) +(\d\.\d{3}) +(\d+) +(\d+\.\d) +(\d+) +(1:1|2:1|4:1) +(\d+\.\d\d|none))"
+                         R"( +(-?\d+\.\d\d) +(-?\d+\.\d\d) +(-?\d+\.\d)( +<- chosen)?)");
+    while (std::getline(lines, line)) {
+        if (line == "No design is within the limits: the nearest is chosen.") {
+            t.nearest = true;
+            continue;
+        }
+        EXPECT_TRUE(std::regex_match(line, m, row)) << line;
+        if (m.empty()) continue;
+        OptimisedRow r;
+        r.label = m[1];
+        r.TAU = std::stof(m[2]);
+        r.SIGMA = std::stof(m[3]);
+        r.N = std::stof(m[4]);
+        r.boom_ft = std::stof(m[5]);
+        r.ZCHAR = std::stof(m[6]);
+        r.balun = m[7];
+        r.worstSwr = m[8] == "none" ? NAN : std::stod(m[8]);
+        r.lowestGain = std::stod(m[9]);
+        r.meanGain = std::stod(m[10]);
+        r.lowestFrontToBack = std::stod(m[11]);
+        r.chosen = m[12].matched;
+        t.rows.push_back(r);
+    }
+    return t;
+}
+
+// The rows in order: the best few numbered from 1, the first chosen and no
+// other, then the design as recalled.
+void expectRowsInOrder(const OptimisedTable& t) {
+    ASSERT_GE(t.rows.size(), 2u);
+    EXPECT_LE(t.rows.size(), kBestShown + 1);
+    for (size_t i = 0; i + 1 < t.rows.size(); ++i) {
+        EXPECT_EQ(t.rows[i].label, std::to_string(i + 1));
+        EXPECT_EQ(t.rows[i].chosen, i == 0);
+    }
+    EXPECT_EQ(t.rows.back().label, "now");
+    EXPECT_FALSE(t.rows.back().chosen);
+}
+
+// The parameter file written with --out holds the chosen row's design
+// (the row's figures rounded as shown).
+void expectOutFileIsTheChosen(const std::string& outFile, const OptimisedRow& chosen) {
+    Design recalled;
+    std::string reason;
+    ASSERT_TRUE(recallDesignFile(recalled, outFile, reason)) << reason;
+    EXPECT_LE(std::abs(recalled.TAU - chosen.TAU), 0.0005f);
+    EXPECT_LE(std::abs(recalled.SIGMA - chosen.SIGMA), 0.0005f);
+    EXPECT_EQ(recalled.N, chosen.N);
+    EXPECT_LE(std::abs(recalled.BL / 12 - chosen.boom_ft), 0.05f);
+    EXPECT_EQ(recalled.ZCHAR, chosen.ZCHAR);
+}
+
+// Faults of the optimisation's options are usage faults (status 2, one
+// line); a boom no design fits, an element count no design keeps to and a
+// file without a feeder are refused in one line with status 1. None starts
+// an engine or writes a file.
+TEST(AnalyseOptimise, RefusalsStartNoEngineAndWriteNothing) {
+    testing::TempDir dir;
+    writeWorkedFile("W.LPD");
+    std::ofstream("SHORT.LPA") << parameterLine(testing::workedDesign(), false) << "\r\n";
+    const fs::path runs = dir.path() / "runs.txt";
+    const fs::path engine = testing::fakeEngine(dir, testing::countRun(runs) + "exit 1\n");
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // standard error, exactly
+    };
+    const Case cases[] = {
+        {{"--optimise", "--boom", "22.8", "W.LPD"}, 2, "torva-analyse: --boom '22.8' needs its unit: 22.8m, 22.8ft or 22.8in\n"},
+        {{"--optimise", "--boom", "22.8yd", "W.LPD"}, 2,
+         "torva-analyse: --boom '22.8yd' is not a length above 0 with its unit (m, ft or in)\n"},
+        {{"--optimise", "--boom", "-3m", "W.LPD"}, 2,
+         "torva-analyse: --boom '-3m' is not a length above 0 with its unit (m, ft or in)\n"},
+        {{"--optimise", "--elements", "3", "W.LPD"}, 2,
+         "torva-analyse: --elements '3' is not a whole number of elements from 4 to 65\n"},
+        {{"--optimise", "--elements", "66", "W.LPD"}, 2,
+         "torva-analyse: --elements '66' is not a whole number of elements from 4 to 65\n"},
+        {{"--optimise", "--elements", "7.5", "W.LPD"}, 2,
+         "torva-analyse: --elements '7.5' is not a whole number of elements from 4 to 65\n"},
+        {{"--optimise", "--swr", "0.9", "W.LPD"}, 2, "torva-analyse: --swr '0.9' is not an SWR of 1 or more\n"},
+        {{"--optimise", "--swr", "nan", "W.LPD"}, 2, "torva-analyse: --swr 'nan' is not an SWR of 1 or more\n"},
+        {{"--optimise", "--fb", "inf", "W.LPD"}, 2, "torva-analyse: --fb 'inf' is not a front-to-back ratio in dB\n"},
+        {{"--optimise", "W.LPD", "--fb"}, 2, "torva-analyse: --fb needs a front-to-back ratio in dB\n"},
+        {{"--optimise", "--out", "BEST.TXT", "W.LPD"}, 2,
+         "torva-analyse: --out 'BEST.TXT' is not a parameter file (NAME.LPD or NAME.LPA)\n"},
+        {{"--optimise", "--out", "R.LPD", "--csv", "R.LPD", "W.LPD"}, 2, "torva-analyse: --out and --csv both name 'R.LPD'\n"},
+        {{"--boom", "22.8m", "W.LPD"}, 2, "torva-analyse: --boom goes only with --optimise\n"},
+        {{"--out", "BEST.lpd", "--swr", "2", "W.LPD"}, 2, "torva-analyse: --out goes only with --optimise\n"},
+        {{"--optimise", "--tune", "W.LPD"}, 2,
+         "torva-analyse: --optimise and --tune do not go together: the optimisation chooses the feeder itself\n"},
+        {{"--optimise", "--boom", "2in", "W.LPD"}, 1,
+         "torva-analyse: No design of this band fits on a boom of 0.2 ft: try a longer one.\n"},
+        {{"--optimise", "--elements", "4", "W.LPD"}, 1,
+         "torva-analyse: no design of this band with at most 4 elements fits on the boom: allow more with --elements\n"},
+        {{"--optimise", "SHORT.LPA"}, 1,
+         "torva-analyse: SHORT.LPA: no feeder impedance above 72 ohms (ZCHAR = 0): give the wanted input impedance "
+         "with --zin OHMS\n"},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& a : c.args) what += a + " ";
+        std::vector<std::string> args = c.args;
+        // The chosen design asked for as a file wherever that is no part of the fault.
+        if (args.front() == "--optimise" && std::find(args.begin(), args.end(), "--out") == args.end())
+            args.insert(args.begin() + 1, {"--out", "BEST.LPD"});
+        args.insert(args.begin(), {"--s1p", "R.S1P"});
+        const Result r = runAnalyse(args, {"PATH=" + engine.string() + ":" + std::getenv("PATH")});
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err, c.err) << what;
+    }
+    EXPECT_FALSE(fs::exists(runs));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"SHORT.LPA", "W.LPD", "fake-engine"}));
+}
+
+// An SWR limit no design can meet: the search ends with the design nearest
+// to the limits and says so; the rows keep to the element count allowed,
+// the design as recalled is the last row, and the file written with --out
+// is the chosen design.
+TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
+    testing::TempDir dir;
+    writeSmallFile("SMALL.LPD");
+    const Result r = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "BEST.lpd", "--csv",
+                                 "BEST.CSV", "SMALL.LPD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const OptimisedTable t = parseOptimisedTable(r.err);
+    EXPECT_TRUE(t.nearest) << r.err;
+    expectRowsInOrder(t);
+    EXPECT_GE(t.tried, t.rows.size() - 1);
+    EXPECT_GT(t.solutions, t.tried);
+    for (size_t i = 0; i + 1 < t.rows.size(); ++i) {
+        EXPECT_LE(t.rows[i].N, 6) << i;
+        EXPECT_GT(t.rows[i].worstSwr, 1.0) << i;
+    }
+    const Design small = testing::calculatedForInput(testing::enteredDesign(20, 22, 0.8f, 0.1f, 0.5f), 73);
+    const OptimisedRow& now = t.rows.back();
+    EXPECT_EQ(now.TAU, 0.8f);
+    EXPECT_EQ(now.SIGMA, 0.1f);
+    EXPECT_EQ(now.N, small.N);
+    EXPECT_EQ(now.ZCHAR, small.ZCHAR);
+    expectOutFileIsTheChosen("BEST.lpd", t.rows.front());
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "SMALL.LPD"}));
+
+    // A parameter file that cannot be written: one line, saying which of
+    // the files asked for were written whole, and nothing half written.
+    const Result noFolder = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "missing/BEST.LPA",
+                                        "--csv", "R.CSV", "--s1p", "R.S1P", "SMALL.LPD"});
+    EXPECT_EQ(noFolder.status, 1);
+    EXPECT_EQ(noFolder.out, "");
+    EXPECT_TRUE(noFolder.err.ends_with(
+        "\ntorva-analyse: cannot write missing/BEST.LPA: No such file or directory (R.CSV and R.S1P were written)\n"))
+        << noFolder.err;
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "R.CSV", "R.S1P", "SMALL.LPD"}));
+}
+
+// The worked design optimised with the default limits: the table, the
+// chosen design's results and its parameter file, which recalls and
+// calculates to the chosen row's design.
+TEST(AnalyseOptimise, WorkedDesignWithTheDefaultLimits) {
+    testing::TempDir dir;
+    writeWorkedFile("WORKED.LPD");
+    const Result r = runAnalyse({"--optimise", "--out", "BEST.LPD", "--csv", "BEST.CSV", "WORKED.LPD"}, {},
+                                std::chrono::seconds(900));
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    const OptimisedTable t = parseOptimisedTable(r.err);
+    expectRowsInOrder(t);
+    const OptimisedRow& chosen = t.rows.front();
+    // The line saying no design is within the limits, exactly when the
+    // chosen one is not.
+    EXPECT_EQ(t.nearest, !(chosen.worstSwr <= kDefaultWorstSwr && chosen.lowestFrontToBack >= kDefaultLowestFrontToBack))
+        << r.err;
+    const Design worked = testing::calculatedForInput(testing::workedDesign(), 73);
+    const OptimisedRow& now = t.rows.back();
+    EXPECT_EQ(now.N, worked.N);
+    EXPECT_EQ(now.ZCHAR, worked.ZCHAR);
+    EXPECT_LE(std::abs(now.boom_ft - worked.BL / 12), 0.05f);
+    for (const OptimisedRow& row : t.rows) {
+        EXPECT_LE(row.N, kDefaultMostElements) << row.label;
+        // On the design's own boom (shown to a tenth of a foot).
+        EXPECT_LE(row.boom_ft, now.boom_ft) << row.label;
+    }
+    const std::string csv = readFile("BEST.CSV");
+    ASSERT_TRUE(csv.starts_with("MHz,R ohms,X ohms,")) << csv;
+    expectOutFileIsTheChosen("BEST.LPD", chosen);
+    // The file recalled and calculated with its feeder gives the results
+    // written for the chosen design: the same Zin and balun, and at the
+    // frequencies both analysed the same impedance and gain (the file keeps
+    // seven digits of each value, so the last digits may differ).
+    const Result again = runAnalyse({"BEST.LPD"});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.err, "");
+    const auto rows = [](const std::string& text) {
+        std::map<std::string, std::vector<double>> out;  // by frequency: R, X, gain
+        std::istringstream lines(text);
+        std::string line;
+        std::getline(lines, line);
+        while (std::getline(lines, line)) {
+            std::vector<std::string> fields;
+            std::istringstream cells(line);
+            for (std::string cell; std::getline(cells, cell, ',');) fields.push_back(cell);
+            if (fields.size() >= 6) out[fields[0]] = {std::stod(fields[1]), std::stod(fields[2]), std::stod(fields[5])};
+        }
+        return out;
+    };
+    EXPECT_EQ(again.out.substr(0, again.out.find('\n')), csv.substr(0, csv.find('\n')));
+    const auto chosenRows = rows(csv), againRows = rows(again.out);
+    size_t common = 0;
+    for (const auto& [mhz, figures] : chosenRows) {
+        const auto other = againRows.find(mhz);
+        if (other == againRows.end()) continue;
+        ++common;
+        EXPECT_LE(std::abs(figures[0] - other->second[0]), 0.1) << mhz;
+        EXPECT_LE(std::abs(figures[1] - other->second[1]), 0.1) << mhz;
+        EXPECT_LE(std::abs(figures[2] - other->second[2]), 0.02) << mhz;
+    }
+    EXPECT_GE(common, size_t(kSweepFrequencies));
+}
+
+// The optimisation's progress on a terminal of 80 columns: its steps and
+// the best design so far, each line cut to fit the terminal so that it is
+// rewritten in place, and blanked before the table appears.
+TEST(AnalyseOptimise, ProgressFitsTheTerminal) {
+    testing::TempDir dir;
+    writeSmallFile("SMALL.LPD");
+    const TerminalRun run = runOnTerminal({"--optimise", "--elements", "6", "SMALL.LPD"}, 80);
+    ASSERT_EQ(run.status, 0) << run.shown;
+    const std::string& shown = run.shown;
+    EXPECT_TRUE(shown.starts_with("\r" "Optimising in nec2c: step 1 of 3, 0 designs tried (  0 %)")) << shown;
+    EXPECT_NE(shown.find("\r" "Optimising in nec2c: step 3 of 3,"), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" designs tried (100 %); best TAU 0."), std::string::npos) << shown;
+    // The table starts on a blanked line, after the last progress.
+    const size_t table = shown.find("Optimised in nec2c:");
+    ASSERT_NE(table, std::string::npos) << shown;
+    const size_t blank = shown.rfind('\r', table - 2);
+    ASSERT_NE(blank, std::string::npos);
+    EXPECT_EQ(shown.substr(blank, table - blank), "\r" + std::string(table - blank - 2, ' ') + "\r");
+    // No progress line is wider than 79 columns.
+    size_t widest = 0;
+    for (size_t at = 0; at < table;) {
+        const size_t next = std::min(shown.find('\r', at + 1), table);
+        widest = std::max(widest, next - at - 1);
+        at = next;
+    }
+    EXPECT_EQ(widest, 79u);
 }
 
 }  // namespace
