@@ -221,10 +221,6 @@ std::string optimisedTable(const Optimisation& o, const OptimiseCandidate& now) 
 // picture analyses it; or the one line why not.
 std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsigned engines,
                                     std::vector<BandPoint>& points) {
-    // The search makes its designs as parameter entry would for the band,
-    // whose shortest element is cut for the design upper frequency; a
-    // parameter file does not hold it, so a recalled design has none.
-    d.FA = designUpperFrequency(d.FH);
     OptimiseLimits limits;
     limits.longestBoom = opts.boom_in.value_or(d.BL);
     limits.mostElements = opts.mostElements.value_or(kDefaultMostElements);

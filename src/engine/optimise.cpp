@@ -29,9 +29,12 @@ namespace torva {
 
 namespace {
 
-// The feeders each shape is tried with: whole ohms from 50 to 600, each
-// about 5.4 % above the last, then halvings of that step around the best.
-constexpr double kLowestFeeder = 50;
+// The feeders each shape is tried with: whole ohms from 73 to 600, each
+// about 4.5 % above the last, then halvings of that step around the best.
+// The calculation keeps a design's feeder only above 72 ohms (a lower one
+// it asks again for), so a design kept from the search keeps its feeder
+// through a parameter file.
+constexpr double kLowestFeeder = 73;
 constexpr double kHighestFeeder = 600;
 constexpr int kFeederSteps = 47;
 constexpr int kFeederHalvings = 3;
@@ -76,6 +79,15 @@ struct Shape {
     bool operator==(const Shape& o) const { return way == o.way && first == o.first && second == o.second; }
 };
 
+// The design parameter entry starts from: the current one, with the
+// design upper frequency entry derives from FH (a recalled design has
+// none; the parameter files do not hold it).
+Design entryStart(const Design& current) {
+    Design d = current;
+    d.FA = designUpperFrequency(d.FH);
+    return d;
+}
+
 // Three decimals, down.
 float thousandthsDown(double value) { return float(std::floor(value * 1000.0 + 1e-9) / 1000.0); }
 
@@ -92,12 +104,12 @@ std::vector<float> feederGrid() {
 // The largest SIGMA (in thousandths) whose boom by TAU and SIGMA fits the
 // limit; 0 when none from parameter entry's lowest does.
 float sigmaForBoom(const Design& current, float TAU, float boom) {
-    Design probe = current;
+    Design probe = entryStart(current);
     enterByTauSigma(probe, TAU, 0.1f);  // the boom is proportional to SIGMA
     if (!(probe.BL > 0)) return 0;
     float sigma = std::min(kHighestSigma, thousandthsDown(0.1 * double(boom) / double(probe.BL)));
     for (int i = 0; i < 5 && sigma >= kLowestSigma; ++i) {
-        probe = current;
+        probe = entryStart(current);
         enterByTauSigma(probe, TAU, sigma);
         if (probe.BL <= boom) return sigma;
         sigma = float(double(sigma) - 0.001);
@@ -206,7 +218,7 @@ bool betterCandidate(const OptimiseCandidate& a, const OptimiseCandidate& b) {
 MadeDesign makeDesign(const Design& current, EntryWay way, float first, float second, float zchar,
                       const OptimiseLimits& limits) {
     MadeDesign out;
-    Design d = current;
+    Design d = entryStart(current);
     d.CALCULATED = 0;
     if (way == EntryWay::TauSigma) {
         const float TAU = first, SIGMA = second;
@@ -237,8 +249,8 @@ MadeDesign makeDesign(const Design& current, EntryWay way, float first, float se
 }
 
 std::string boomRefusal(const Design& current, float longestBoom) {
-    std::string boom = metricDisplay(current) ? cat(pat("###.##", inchesToMetres(longestBoom)), " m")
-                                              : cat(pat("####.#", inchesToFeet(longestBoom)), " ft");
+    std::string boom = metricDisplay(current) ? cat(pat("###.###", inchesToMetres(longestBoom)), " m")
+                                              : cat(pat("####.##", inchesToFeet(longestBoom)), " ft");
     boom.erase(0, std::min(boom.find_first_not_of(' '), boom.size()));
     if (!(longestBoom > 0) || !std::isfinite(longestBoom))
         return " The boom must be longer than 0: try again.";

@@ -519,7 +519,7 @@ TEST(AnalyseOptimise, RefusalsStartNoEngineAndWriteNothing) {
         {{"--optimise", "--tune", "W.LPD"}, 2,
          "torva-analyse: --optimise and --tune do not go together: the optimisation chooses the feeder itself\n"},
         {{"--optimise", "--boom", "2in", "W.LPD"}, 1,
-         "torva-analyse: No design of this band fits on a boom of 0.2 ft: try a longer one.\n"},
+         "torva-analyse: No design of this band fits on a boom of 0.17 ft: try a longer one.\n"},
         {{"--optimise", "--elements", "4", "W.LPD"}, 1,
          "torva-analyse: no design of this band with at most 4 elements fits on the boom: allow more with --elements\n"},
         {{"--optimise", "SHORT.LPA"}, 1,

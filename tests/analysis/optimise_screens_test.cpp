@@ -118,7 +118,7 @@ TEST(Optimise, LimitsRefusedAndAskedAgain) {
     std::ostringstream text;
     for (const std::string& row : screen.rows) text << row << "\n";
     const std::string shown = text.str();
-    for (const char* line : {" No design of this band fits on a boom of 1.0 ft: try a longer one.",
+    for (const char* line : {" No design of this band fits on a boom of 1.00 ft: try a longer one.",
                              " Please type a number, or press Enter alone for the value shown.",
                              " The element count must be a whole number from 4 to 65.", " The SWR must be 1 or more.",
                              " Longest boom, feet (Enter for 74.7): ", " Most elements (Enter for 40): ",
