@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/ground.h"
+
 namespace torva {
 
 // What the command line of torva-analyse asks for.
@@ -12,6 +14,9 @@ struct AnalyseOptions {
     bool tune = false;        // tune the feeder first and analyse with the chosen one
     unsigned jobs = 0;        // engines at once; 0: one per online processor
     std::optional<float> zin; // the wanted input impedance, as the calculation asks for it
+    // Where the band is analysed: --ground, --height (inches here), --vertical.
+    Ground ground;
+    bool heightGiven = false;
     bool help = false;
     bool version = false;
     std::string error;        // the one line for standard error (usage fault)

@@ -125,7 +125,7 @@ bool bandPicture(Screen& screen, Design& design, const Ground& ground, const std
             break;
         case 'S':
         case 's':
-            saveBandResults(screen, design, points);
+            saveBandResults(screen, design, points, ground);
             redraw = true;
             break;
         // The feeder tuned in the engine: kept, the design has a new feeder

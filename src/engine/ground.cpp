@@ -74,9 +74,12 @@ std::string groundRefusal(const Design& d, const Ground& g) {
         if (std::string line = groundConstantsRefusal(g.epsr, g.sigma); !line.empty()) return line;
     const double lowest_in = lowestBoomHeight(d, g.vertical);
     if (!(std::isfinite(g.height_in) && double(g.height_in) > lowest_in)) {
-        const float lowest = float(lowest_in);
+        // The lowest height in the display's unit, rounded up to hundredths.
+        const double shown = metricDisplay(d) ? double(inchesToMetres(float(lowest_in)))
+                                              : double(inchesToFeet(float(lowest_in)));
+        const std::string above = formatShortest(std::ceil(shown * 100.0) / 100.0) + (metricDisplay(d) ? " m" : " ft");
         return " At " + heightText(d, g.height_in) + " an element touches the ground: the boom must be above " +
-               heightText(d, lowest) + (g.vertical ? " (half the longest element)." : ".");
+               above + ".";
     }
     return "";
 }

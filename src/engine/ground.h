@@ -58,7 +58,8 @@ double lowestBoomHeight(const Design& design, bool vertical);
 
 // Why the array cannot be analysed over this ground, as the one line the
 // screens show; empty when it can (always so in free space): an element
-// at or below the ground, constants refused as above.
+// at or below the ground (the line gives the lowest height that is not, in
+// the display's unit rounded up to hundredths), constants refused as above.
 std::string groundRefusal(const Design& design, const Ground& ground);
 
 // A height as the design's display shows it: metres or feet, the shortest

@@ -113,8 +113,9 @@ TEST(Ground, TouchingHeightsAndUnfitConstantsAreRefused) {
         EXPECT_EQ(line.find('\n'), std::string::npos);
     }
     EXPECT_EQ(groundRefusal(d, perfectGround(feetToInches(2), true)),
-              " At 2 ft an element touches the ground: the boom must be above " + heightText(d, halfRear_in) +
-                  " (half the longest element).");
+              " At 2 ft an element touches the ground: the boom must be above 17.93 ft.");  // half of 215.07 in
+    EXPECT_EQ(groundRefusal(workedCalculated(73, "Y"), perfectGround(0, false)),
+              " At 0 m an element touches the ground: the boom must be above 0.02 m.");  // 0.5 in
     EXPECT_EQ(groundRefusal(d, typedGround(13, -1, 600, false)), " The ground's constants must not be negative.");
 }
 
