@@ -19,7 +19,8 @@ namespace {
 // impedance and the two gains at each frequency, kept for the job until it
 // is taken. Design i is analysed over grounds[i] (free space beyond the list).
 void readBandPoints(JobFeed& feed, std::vector<BandPoint>& read, const std::vector<Ground>& grounds = {}) {
-    auto groundOf = [&grounds](const Job& job) { return job.design < grounds.size() ? grounds[job.design] : Ground(); };
+    // The grounds are copied: the feed outlives this call.
+    auto groundOf = [grounds](const Job& job) { return job.design < grounds.size() ? grounds[job.design] : Ground(); };
     feed.model = [groundOf](const EngineModel& m, const Job& job) {
         return analysisModel(*m.design, m.segments, job.frequencies, groundOf(job));
     };
