@@ -23,7 +23,9 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "engine/ground.h"
 #include "engine/process.h"
+#include "model/units.h"
 #include "bench_support.h"
 #include "console/text.h"
 
@@ -128,5 +130,40 @@ void OneProcessAllFrequencies(benchmark::State& state) {
     reportSweep(state, design, frequencies.size(), childrenCpu_s() - cpuBefore_s);
 }
 BENCHMARK(OneProcessAllFrequencies)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
+// The refined sweep of the worked design (14 to 30 MHz, 1 inch, TAU 0.9,
+// SIGMA 0.16, 73-ohm feeder) as the band picture runs it, in free space
+// (state.range(0) 0) and over average ground with the boom at 50 ft (1):
+// real ground by the Sommerfeld-Norton method recomputes the ground's
+// tables at every frequency. Compare the two from one run.
+void RefinedSweepOverGround(benchmark::State& state) {
+    const Design design = runHeadless("nnd14\n30\n1\ny\n.9\n.16\n\nc\n\n73\nn\n").design;
+    if (design.CALCULATED != 1) {
+        state.SkipWithError("the worked design was not calculated");
+        return;
+    }
+    const Ground ground =
+        state.range(0) == 0 ? Ground() : presetGround(kDefaultGroundPreset, feetToInches(50), false);
+    const double cpuBefore_s = childrenCpu_s();
+    size_t frequencies = 0;
+    for (auto _ : state) {
+        const std::vector<BandAnalysis> sweeps = refinedSweeps(
+            {design}, engineSlots(), kBandPictureColumns, [](const RefineProgress&) { return true; }, {ground});
+        if (sweeps.front().end != AnalysisEnd::Done) {
+            state.SkipWithError(sweeps.front().problem.c_str());
+            return;
+        }
+        frequencies = sweeps.front().points.size();
+    }
+    reportSweep(state, design, frequencies, childrenCpu_s() - cpuBefore_s);
+    state.counters["ground"] = double(state.range(0));
+}
+BENCHMARK(RefinedSweepOverGround)
+    ->Arg(0)
+    ->Arg(1)
+    ->ArgName("ground")
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();
 
 }  // namespace

@@ -119,7 +119,8 @@ std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
 
 // The refined sweep of the design over `engines` engines; the points, or
 // the one line why not.
-std::optional<std::string> analyse(const Design& d, unsigned engines, std::vector<BandPoint>& points) {
+std::optional<std::string> analyse(const Design& d, unsigned engines, std::vector<BandPoint>& points,
+                                   const Ground& ground = Ground()) {
     TerminalProgress progress;
     double share = 0;
     std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engines, kBandPictureColumns, [&](const RefineProgress& p) {
@@ -127,7 +128,7 @@ std::optional<std::string> analyse(const Design& d, unsigned engines, std::vecto
         progress.show(cat("Analysing in nec2c: frequencies done", float(p.done), " of", float(p.total), " (",
                           pat("###", 100.0 * share), " %)"));
         return true;
-    });
+    }, {ground});
     BandAnalysis& band = sweeps.front();
     if (band.end == AnalysisEnd::Failed) return trimmed(band.problem);
     if (band.end == AnalysisEnd::Stopped) return std::string("the analysis was stopped");
@@ -158,7 +159,7 @@ std::string candidatesTable(const FeederTuning& tuning) {
 // why not. (The tuning measures its feeders on a sweep they share, solving
 // each feeder's lines outside the engine; the files hold the engine's own
 // figures for the array with its feeder.)
-std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoint>& points) {
+std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoint>& points, const Ground& ground) {
     FeederTuning tuning;
     {
         TerminalProgress progress;
@@ -174,7 +175,7 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
         return std::string("the feeder tuning was stopped");
     std::cerr << candidatesTable(tuning) << std::flush;
     d = withFeeder(d, tuning.candidates[tuning.chosen].ZCHAR);
-    return analyse(d, engines, points);
+    return analyse(d, engines, points, ground);
 }
 
 // A boom length as the design's display gives it: metres, or feet.
@@ -300,17 +301,21 @@ int run(const AnalyseOptions& o) {
 
     const unsigned engines = o.jobs > 0 ? o.jobs : engineSlots();
     std::vector<BandPoint> points;
+    // Over ground: a height that puts an element on the ground is refused
+    // before any engine starts.
+    if (const std::string refusal = groundRefusal(d, o.ground); !refusal.empty())
+        return failure(o.designFile + ": " + trimmed(refusal));
     if (auto fault = o.optimise ? optimise(d, o, engines, points)
-                     : o.tune   ? tune(d, engines, points)
-                                : analyse(d, engines, points))
+                     : o.tune   ? tune(d, engines, points, o.ground)
+                                : analyse(d, engines, points, o.ground))
         return failure(*fault);
 
     // The files first, each replaced whole or not at all; standard output
     // gets the table only when every file is written.
-    const std::string csv = bandResultsCsv(d, points);
+    const std::string csv = bandResultsCsv(d, points, o.ground);
     if (!o.csvFile.empty() && !writeFileAtomically(o.csvFile, csv, reason))
         return failure("cannot write " + o.csvFile + ": " + reason);
-    if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points), reason))
+    if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points, o.ground), reason))
         return failure("cannot write " + o.s1pFile + ": " + reason + writtenBefore({o.csvFile}));
     if (!o.outFile.empty() &&
         !writeFileAtomically(o.outFile, parameterLine(d, parameterFileKind(o.outFile) == ParameterFileKind::Full) + "\r\n",

@@ -5,6 +5,10 @@
 #include <cmath>
 #include <iostream>
 #include <string_view>
+#include <utility>
+#include <algorithm>
+
+#include "model/units.h"
 
 #include "engine/optimise.h"
 #include "format/paramfile.h"
@@ -19,6 +23,7 @@ constexpr const char* kName = "torva-analyse";
 
 void printUsage() {
     std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune] [--jobs N] [--zin OHMS]\n"
+                 "                     [--ground G --height H [--vertical]]\n"
                  "                     DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--csv FILE] [--s1p FILE]\n"
@@ -47,6 +52,10 @@ void printUsage() {
                  "  --fb DB       the lowest front-to-back ratio allowed (default 15 dB)\n"
                  "  --out FILE    write the chosen design as a parameter file (.LPD full,\n"
                  "                .LPA short)\n"
+                 "  --ground G    analyse over ground: perfect, a preset (very-good, good,\n"
+                 "                average, poor, very-poor, sea, fresh) or EPSR,SIGMA (S/m)\n"
+                 "  --height H    the boom's height over the ground with its unit: 15m, 50ft\n"
+                 "  --vertical    the elements vertical over the ground (horizontal otherwise)\n"
                  "  --help        show this help and exit\n"
                  "  --version     show the version and exit\n"
                  "  --            end of the options: a design file named after it may\n"
@@ -104,6 +113,60 @@ BoomLength boomLength(std::string_view text) {
     return out;
 }
 
+// ---- Where the band is analysed ----
+
+// A whole text read as one finite number.
+std::optional<float> finiteNumber(std::string_view text) {
+    float value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return std::nullopt;
+    return value;
+}
+
+// --ground: "perfect", a preset's name (blanks as '-'), or EPSR,SIGMA; the
+// usage fault's line otherwise.
+std::string takeGround(std::string_view text, Ground& ground) {
+    const std::string value(text);
+    if (value == "perfect") {
+        ground.kind = GroundKind::Perfect;
+        return "";
+    }
+    std::string name = value;
+    std::replace(name.begin(), name.end(), '-', ' ');
+    if (const auto preset = groundPresetNamed(name)) {
+        const Ground chosen = presetGround(*preset, 0, false);
+        ground.kind = chosen.kind;
+        ground.preset = chosen.preset;
+        ground.epsr = chosen.epsr;
+        ground.sigma = chosen.sigma;
+        return "";
+    }
+    const size_t comma = value.find(',');
+    const auto epsr = comma == std::string::npos ? std::nullopt : finiteNumber(text.substr(0, comma));
+    const auto sigma = comma == std::string::npos ? std::nullopt : finiteNumber(text.substr(comma + 1));
+    if (!epsr || !sigma)
+        return "--ground '" + value + "' is not perfect, a preset (very-good, good, average, poor, very-poor, sea, "
+                                      "fresh) or EPSR,SIGMA";
+    if (*epsr < 0 || *sigma < 0) return "--ground '" + value + "': the ground's constants must not be negative";
+    ground.kind = GroundKind::Real;
+    ground.preset.clear();
+    ground.epsr = *epsr;
+    ground.sigma = *sigma;
+    return "";
+}
+
+// --height: a number and its unit, m or ft, in inches.
+std::optional<float> heightInches(std::string_view text) {
+    for (const auto& [unit, toInches] : {std::pair<std::string_view, float (*)(float)>{"ft", feetToInches},
+                                         std::pair<std::string_view, float (*)(float)>{"m", metresToInches}}) {
+        if (text.size() <= unit.size() || text.substr(text.size() - unit.size()) != unit) continue;
+        const auto value = finiteNumber(text.substr(0, text.size() - unit.size()));
+        if (!value || !(*value > 0)) return std::nullopt;
+        return toInches(*value);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
@@ -116,7 +179,22 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
         const bool limit = arg == "--boom" || arg == "--elements" || arg == "--swr" || arg == "--fb";
         const bool takesValue =
             arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin" || arg == "--out" || limit;
-        if (options && takesValue && i + 1 >= argc) {
+        const bool placeValue = arg == "--ground" || arg == "--height";
+        if (options && placeValue && i + 1 >= argc) {
+            o.error = name + ": " + std::string(arg) + (arg == "--ground" ? " needs a ground" : " needs a height");
+        } else if (options && arg == "--ground") {
+            if (std::string fault = takeGround(argv[++i], o.ground); !fault.empty()) o.error = name + ": " + fault;
+        } else if (options && arg == "--height") {
+            const std::string_view value = argv[++i];
+            if (const auto inches = heightInches(value)) {
+                o.ground.height_in = *inches;
+                o.heightGiven = true;
+            } else {
+                o.error = name + ": --height '" + std::string(value) + "' is not a height above 0 with its unit (15m, 50ft)";
+            }
+        } else if (options && arg == "--vertical") {
+            o.ground.vertical = true;
+        } else if (options && takesValue && i + 1 >= argc) {
             o.error = name + ": " + std::string(arg) + (arg == "--jobs"       ? " needs a number of engines"
                                                         : arg == "--zin"      ? " needs an impedance in ohms"
                                                         : arg == "--boom"     ? " needs a length with its unit"
@@ -195,6 +273,12 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     }
     if (o.error.empty() && !o.help && !o.version && o.designFile.empty())
         o.error = name + ": no design file named (see " + name + " --help)";
+    // Over ground the height is needed; without a ground neither it nor
+    // the elements' direction means anything.
+    if (o.error.empty() && o.ground.overGround() && !o.heightGiven)
+        o.error = name + ": --ground needs the boom's height (--height 15m or 50ft)";
+    if (o.error.empty() && !o.ground.overGround() && (o.heightGiven || o.ground.vertical))
+        o.error = name + ": --height and --vertical need --ground";
     // One file would replace the other.
     if (o.error.empty() && !o.csvFile.empty() && o.csvFile == o.s1pFile)
         o.error = name + ": --csv and --s1p both name '" + o.csvFile + "'";
@@ -205,6 +289,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
         o.error = name + ": " + optimiseOnly + " goes only with --optimise";
     if (o.error.empty() && o.optimise && o.tune)
         o.error = name + ": --optimise and --tune do not go together: the optimisation chooses the feeder itself";
+    if (o.error.empty() && o.optimise && o.ground.kind != GroundKind::FreeSpace)
+        o.error = name + ": --optimise analyses the array in free space: leave out --ground";
     return o;
 }
 

@@ -2,6 +2,8 @@
 #include <optional>
 #include <string>
 
+#include "engine/ground.h"
+
 namespace torva {
 
 // What the command line of torva-analyse asks for.
@@ -20,6 +22,9 @@ struct AnalyseOptions {
     std::optional<double> worstSwr;         // 1 or more
     std::optional<double> lowestFrontToBack;  // dB
     std::string outFile;      // the chosen design as a parameter file (.LPD full, .LPA short)
+    // Where the band is analysed: --ground, --height (inches here), --vertical.
+    Ground ground;
+    bool heightGiven = false;
     bool help = false;
     bool version = false;
     std::string error;        // the one line for standard error (usage fault)

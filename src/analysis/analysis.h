@@ -29,8 +29,21 @@ inline constexpr int kPlotRight = kPlotLeft + kBandPictureColumns;
 
 // The refined sweep of the design with a progress bar on the screen, one
 // engine per online processor; Escape stops it (the points found so far are
-// kept), other keys are dropped.
-BandAnalysis analyseBand(Screen& screen, const Design& design);
+// kept), other keys are dropped. Over ground, the free-space sweep of the
+// same design runs beside it, its points (as far as it got) put in
+// `freeSpace`.
+BandAnalysis analyseBand(Screen& screen, const Design& design, const Ground& ground = Ground(),
+                         std::vector<BandPoint>* freeSpace = nullptr);
+
+// Where the band picture analyses the array: free space until the user
+// chooses otherwise with key G, then that choice for the rest of the run.
+Ground& analysisGround();
+
+// Key G of the band picture: free space, perfect ground or real ground (a
+// preset or typed constants), horizontal or vertical elements, the boom's
+// height in the design's display unit; every refusal one line and asked
+// again, Escape keeps the choice as it was. True when the choice changed.
+bool groundScreen(Screen& screen, const Design& design);
 
 // A progress screen's bar: it fills the area from pixel (left, top) to
 // (right, bottom) from the left as the work goes on, inside a frame two
@@ -168,5 +181,14 @@ void drawGainPanel(Screen& screen, const Design& design, int headingRow, const s
 // A sweep the user stopped says so in the headline.
 void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points, size_t marker,
                       bool stopped = false);
+
+// The picture of a band analysed over ground: the headline saying where,
+// SWR as in free space, the forward gain at the take-off angle with the
+// free-space gain (`freeSpace`, when its sweep is complete) dashed, the
+// take-off angle, and the front-to-back at the take-off angle over the
+// band; the marker row adds the take-off angle.
+void drawGroundBandAnalysis(Screen& screen, const Design& design, const Ground& ground,
+                            const std::vector<BandPoint>& points, const std::vector<BandPoint>& freeSpace,
+                            size_t marker, bool stopped = false);
 
 }  // namespace torva

@@ -75,7 +75,8 @@ struct Panel {
     }
 };
 
-void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std::string& heading) {
+void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std::string& heading,
+               bool frequencyLabels = true) {
     s.locate(p.heading, 1);
     s.print(heading.substr(0, size_t(kColumns)), false);
     s.line(kPlotLeft, p.top(), kPlotLeft, p.bottom());
@@ -99,11 +100,13 @@ void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std
         if (i > 0 && !(f <= double(scale.FH) + 1e-9 * step)) break;
         const int x = scale.x(f);
         s.line(x, p.bottom(), x, p.bottom() + 4);
+        if (!frequencyLabels) continue;
         const std::string text = axisLabel(f);
         const int centreColumn = (x - 4) / 8 + 1;
         s.locate(labelRow, std::clamp(centreColumn - int(text.size() - 1) / 2, 1, kColumns - 4 - int(text.size())));
         s.print(text, false);
     }
+    if (!frequencyLabels) return;
     s.locate(labelRow, kColumns - 3);
     s.print("MHz", false);
 }
@@ -118,6 +121,26 @@ void drawTrace(Screen& s, const Panel& p, const FrequencyScale& scale, const std
         if (i > 0) s.line(scale.x(points[i - 1].F), p.y(value(points[i - 1])), x, y);
     }
     s.setColours(ink, paper);
+}
+
+// A curve drawn in dashes: every other stretch of about five pixels along
+// the lines between the points.
+void drawDashedTrace(Screen& s, const Panel& p, const FrequencyScale& scale, const std::vector<BandPoint>& points,
+                     const std::function<double(const BandPoint&)>& value) {
+    double along = 0;  // pixels along the curve so far
+    for (size_t i = 1; i < points.size(); ++i) {
+        const double x0 = scale.x(points[i - 1].F), y0 = p.y(value(points[i - 1]));
+        const double x1 = scale.x(points[i].F), y1 = p.y(value(points[i]));
+        const double length = std::hypot(x1 - x0, y1 - y0);
+        for (double t = 0; t < length; t += 1.0) {
+            if (std::fmod(along + t, 10.0) < 5.0) {
+                const double u = t / length, v = std::min(t + 1.0, length) / length;
+                s.line(int(std::lround(x0 + u * (x1 - x0))), int(std::lround(y0 + u * (y1 - y0))),
+                       int(std::lround(x0 + v * (x1 - x0))), int(std::lround(y0 + v * (y1 - y0))));
+            }
+        }
+        along += length;
+    }
 }
 
 void drawDashed(Screen& s, const Panel& p, double value) {
@@ -145,6 +168,20 @@ std::string markerRow(const Design& d, const BandPoint& p, bool withZin, Balun b
                       swrZin, " SWR/", balunName(balun),
                       aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(balunReference(balun))))), " gain",
                       aligned(pat("###.##", p.gain)), " F/B", aligned(pat("###.#", p.frontToBack()))));
+}
+
+// The marker row over ground: the free-space row with the take-off angle
+// added.
+std::string groundMarkerRow(const Design& d, const BandPoint& p, bool withZin, Balun balun) {
+    std::string frequency = cat(p.F, " MHz");
+    frequency.resize(std::max<size_t>(frequency.size(), 10), ' ');
+    const std::string swrZin =
+        withZin ? aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(d.Zin)))) : std::string("     -");
+    return oneRow(cat(frequency, " R", aligned(pat("####.#", p.R)), " X", aligned(pat("####.#", p.X)), " SWR",
+                      swrZin, " ", balunName(balun),
+                      aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(balunReference(balun))))), " TO",
+                      aligned(pat("##", p.takeOff)), " gain", aligned(pat("###.##", p.gain)), " F/B",
+                      aligned(pat("###.#", p.frontToBack()))));
 }
 
 }  // namespace
@@ -272,6 +309,98 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
     s.locate(30, 1);
     s.print(" Enter menu", false);
+}
+
+void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, const std::vector<BandPoint>& points,
+                            const std::vector<BandPoint>& freeSpace, size_t marker, bool stopped) {
+    s.clear();
+    const FrequencyScale scale{d.F1, d.FH};
+    const bool withZin = zinKnown(d);
+    auto swrZin = [&](const BandPoint& p) { return standingWaveRatio(p.R, p.X, double(d.Zin)); };
+    const BalunFit balun = bestBalun(points);
+    const double coax = double(balunReference(balun.balun));
+    auto swrCoax = [coax](const BandPoint& p) { return standingWaveRatio(p.R, p.X, coax); };
+    auto gain = [](const BandPoint& p) { return p.gain; };
+    auto takeOff = [](const BandPoint& p) { return p.takeOff; };
+    auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
+    // The free-space gain only from a complete sweep: part of one would draw
+    // its gaps as a curve.
+    const bool withFreeSpace = freeSpace.size() >= size_t(kSweepFrequencies);
+
+    double swrTop = 1, gainLow = INFINITY, gainHigh = -INFINITY, fbLow = INFINITY, fbHigh = -INFINITY;
+    double angleLow = INFINITY, angleHigh = -INFINITY;
+    for (const BandPoint& p : points) {
+        const double reference = withZin ? swrZin(p) : swrCoax(p);
+        swrTop = std::max({swrTop, std::min(swrCoax(p), kSwrShown), std::min(reference, kSwrShown)});
+        gainLow = std::min(gainLow, p.gain);
+        gainHigh = std::max(gainHigh, p.gain);
+        const double fb = std::clamp(p.frontToBack(), -kFrontToBackShown, kFrontToBackShown);
+        fbLow = std::min(fbLow, fb);
+        fbHigh = std::max(fbHigh, fb);
+        angleLow = std::min(angleLow, p.takeOff);
+        angleHigh = std::max(angleHigh, p.takeOff);
+    }
+    if (withFreeSpace)
+        for (const BandPoint& p : freeSpace) {
+            gainLow = std::min(gainLow, p.gain);
+            gainHigh = std::max(gainHigh, p.gain);
+        }
+
+    // The headline: where, and how many frequencies when that fits.
+    const std::string where = cat(stopped ? " Stopped:" : "", " NEC-2 (nec2c) ", groundPlace(d, ground));
+    const std::string headline = cat(where, ",", float(points.size()), " frequencies");
+    s.locate(1, 1);
+    s.print(oneRow(headline.size() < size_t(kColumns) ? headline : where), false);
+
+    const bool marked = marker < points.size();
+    const int markerX = marked ? scale.x(points[marker].F) : 0;
+
+    // Four panels of a heading and five label rows each; the frequencies
+    // are labelled below the last.
+    const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
+    const std::string throughBalun = cat("50-ohm coax through a ", balunName(balun.balun), " balun (green)");
+    drawFrame(s, swrPanel, scale,
+              withZin ? cat(" SWR against Zin =", spaced(pat("####", d.Zin)), " ohms (yellow); ", throughBalun)
+                      : cat(" SWR on ", throughBalun, "; the design's Zin is unknown"),
+              false);
+    if (marked) drawMarker(s, swrPanel, markerX);
+    if (withZin) drawTrace(s, swrPanel, scale, points, swrZin, kYellow);
+    drawTrace(s, swrPanel, scale, points, swrCoax, kGreen);
+
+    const Panel gainPanel{8, valueAxis(gainLow, gainHigh, 1, false)};
+    drawFrame(s, gainPanel, scale,
+              withFreeSpace ? " Gain at the take-off angle, dBi (yellow); dashed: in free space"
+                            : " Gain at the take-off angle, dBi (yellow)",
+              false);
+    if (marked) drawMarker(s, gainPanel, markerX);
+    if (withFreeSpace) drawDashedTrace(s, gainPanel, scale, freeSpace, gain);
+    drawTrace(s, gainPanel, scale, points, gain, kYellow);
+
+    const Panel anglePanel{14, valueAxis(angleLow, angleHigh, 4, false)};
+    drawFrame(s, anglePanel, scale, " Take-off angle, degrees of elevation (yellow)", false);
+    if (marked) drawMarker(s, anglePanel, markerX);
+    drawTrace(s, anglePanel, scale, points, takeOff, kYellow);
+
+    const Panel fbPanel{20, valueAxis(fbLow, fbHigh, 1, false)};
+    drawFrame(s, fbPanel, scale, " Front-to-back ratio at the take-off angle, dB (yellow)");
+    if (marked) drawMarker(s, fbPanel, markerX);
+    drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
+
+    s.locate(27, 1);
+    const BandFigures band = bandFigures(points);
+    const std::string onCoax = cat(" ", balunName(balun.balun), spaced(pat("###.##", balun.worstSwr)));
+    const std::string onZin = withZin ? cat(" Zin", spaced(pat("###.##", worstSwr(points, double(d.Zin)))), ",") : "";
+    s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(pat("###.##", band.meanGain)),
+                       " dBi, lowest F/B", spaced(pat("###.#", band.lowestFrontToBack)), " dB")),
+            false);
+    if (marked) {
+        s.locate(28, 1);
+        s.print(groundMarkerRow(d, points[marker], withZin, balun.balun), false);
+    }
+    s.locate(29, 1);
+    s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
+    s.locate(30, 1);
+    s.print(" Enter menu  G ground", false);
 }
 
 }  // namespace torva

@@ -54,34 +54,36 @@ bool searchShowsNothing(Screen& s, AnalysisEnd end, const std::string& problem, 
     return true;
 }
 
-void analysisScreen(Screen& screen, Design& design) {
-    screen.clear();
-    if (refuseUntilCalculated(screen, design) || refuseUnfitElementCount(screen, design)) return;
-    const BandAnalysis band = analyseBand(screen, design);
-    // Stopped before the even sweep was finished, there is no band to show
-    // (a picture of part of it would draw its gaps as curves and sum up the
-    // band from part of it): back to the main menu. Stopped while refining,
-    // the even sweep and the midpoints finished make the band picture,
-    // marked as stopped.
-    const bool stopped = band.end == AnalysisEnd::Stopped;
-    if (stopped && band.points.size() < size_t(kSweepFrequencies)) return;
-    if (band.end == AnalysisEnd::Failed) {
-        screen.clear();
-        printProblem(screen, band.problem);
-        screen.print(" ");
-        screen.continuePrompt();
-        return;
-    }
-    const std::vector<BandPoint>& points = band.points;
-    if (points.empty()) return;
+namespace {
 
+// A ground the run chose that the design cannot stand over (another design
+// since, with longer elements): said in one line, and the band analysed in
+// free space.
+void groundNoLongerFits(Screen& screen, const Design& design) {
+    const std::string refusal = groundRefusal(design, analysisGround());
+    if (refusal.empty()) return;
+    screen.clear();
+    printProblem(screen, refusal);
+    screen.print(" The band is analysed in free space; key G of the band picture chooses again.");
+    screen.print(" ");
+    screen.continuePrompt();
+    analysisGround() = Ground();
+}
+
+// The band picture with its marker and keys; false when it returns to the
+// main menu, true when key G changed where the array is analysed.
+bool bandPicture(Screen& screen, Design& design, const Ground& ground, const std::vector<BandPoint>& points,
+                 const std::vector<BandPoint>& freeSpace, bool stopped) {
     // The band picture with its marker, which starts at the lowest
     // frequency and moves from point to point.
     const size_t last = points.size() - 1;
     size_t marker = 0;
     bool redraw = true;
     for (;;) {
-        if (redraw) drawBandAnalysis(screen, design, points, marker, stopped);
+        if (redraw && ground.overGround())
+            drawGroundBandAnalysis(screen, design, ground, points, freeSpace, marker, stopped);
+        else if (redraw)
+            drawBandAnalysis(screen, design, points, marker, stopped);
         const Key key = screen.waitKey();
         const size_t was = marker;
         if (key.size() == 2 && key[0] == '\0') {
@@ -107,12 +109,13 @@ void analysisScreen(Screen& screen, Design& design) {
         redraw = false;
         switch (key.empty() ? '\0' : key[0]) {
         case kEnter:
-            return;
+            return false;
         // Each of these is a screen of its own that returns here; the band
         // picture is drawn again after it.
         case 'P':
         case 'p':
-            patternScreen(screen, design, points[marker].F);
+            if (ground.overGround()) groundPatternScreen(screen, design, ground, points[marker]);
+            else patternScreen(screen, design, points[marker].F);
             redraw = true;
             break;
         case 'Z':
@@ -122,25 +125,62 @@ void analysisScreen(Screen& screen, Design& design) {
             break;
         case 'S':
         case 's':
-            saveBandResults(screen, design, points);
+            saveBandResults(screen, design, points, ground);
             redraw = true;
             break;
         // The feeder tuned in the engine: kept, the design has a new feeder
         // and the band picture no longer shows it, so back to the main menu.
         case 'T':
         case 't':
-            if (feederTuningScreen(screen, design, points)) return;
+            if (feederTuningScreen(screen, design, points)) return false;
             redraw = true;
             break;
         // The array optimised in the engine: kept, it is another design.
         case 'O':
         case 'o':
-            if (optimiseScreen(screen, design, points)) return;
+            if (optimiseScreen(screen, design, points)) return false;
+            redraw = true;
+            break;
+        // Where the array is analysed: a new choice analyses the band again.
+        case 'G':
+        case 'g':
+            if (groundScreen(screen, design)) return true;
             redraw = true;
             break;
         default:
             break;
         }
+    }
+}
+
+}  // namespace
+
+void analysisScreen(Screen& screen, Design& design) {
+    screen.clear();
+    if (refuseUntilCalculated(screen, design) || refuseUnfitElementCount(screen, design)) return;
+    if (modelRefusal(design).empty()) groundNoLongerFits(screen, design);
+    // Analysed again each time key G changes where.
+    for (;;) {
+        const Ground ground = analysisGround();
+        std::vector<BandPoint> freeSpace;
+        const BandAnalysis band = analyseBand(screen, design, ground, &freeSpace);
+        // Stopped before the even sweep was finished, there is no band to show
+        // (a picture of part of it would draw its gaps as curves and sum up the
+        // band from part of it): back to the main menu. Stopped while refining,
+        // the even sweep and the midpoints finished make the band picture,
+        // marked as stopped.
+        const bool stopped = band.end == AnalysisEnd::Stopped;
+        if (stopped && band.points.size() < size_t(kSweepFrequencies)) return;
+        if (band.end == AnalysisEnd::Failed) {
+            screen.clear();
+            printProblem(screen, band.problem);
+            screen.print(" ");
+            screen.continuePrompt();
+            return;
+        }
+        const std::vector<BandPoint>& points = band.points;
+        if (points.empty()) return;
+        if (!bandPicture(screen, design, ground, points, freeSpace, stopped)) return;
     }
 }
 

@@ -113,7 +113,94 @@ void drawPattern(Screen& screen, double frequency, const RadiationPattern& patte
     for (const std::string& row : lobes) screen.print(row);
 }
 
+// The elevation plot over ground: a half plot above the ground line,
+// forward to the right, straight up at the top.
+constexpr int kGroundPlotY = 330;
+
+void drawElevationPlot(Screen& screen, int centreX, const std::vector<double>& cut, double maximum) {
+    auto x = [&](double radius, double angle_deg) {
+        return centreX + int(std::lround(radius * std::cos(angle_deg * std::numbers::pi / 180)));
+    };
+    auto y = [&](double radius, double angle_deg) {
+        return kGroundPlotY - int(std::lround(radius * std::sin(angle_deg * std::numbers::pi / 180)));
+    };
+    for (double ring : kRings_dB) {
+        const double r = radiusOf(ring);
+        for (int a = 0; a < 180; a += 3) screen.line(x(r, a), y(r, a), x(r, a + 3), y(r, a + 3));
+    }
+    screen.line(centreX - kRadius, kGroundPlotY, centreX + kRadius, kGroundPlotY);
+    screen.line(centreX, kGroundPlotY, centreX, kGroundPlotY - kRadius);
+    const int ink = screen.foreground(), paper = screen.background();
+    screen.setColours(kYellow, paper);
+    for (size_t k = 0; k + 1 < cut.size(); ++k) {
+        const double r0 = radiusOf(cut[k] - maximum), r1 = radiusOf(cut[k + 1] - maximum);
+        screen.line(x(r0, double(k)), y(r0, double(k)), x(r1, double(k + 1)), y(r1, double(k + 1)));
+    }
+    screen.setColours(ink, paper);
+}
+
+// An angle of elevation in whole degrees, as the figures show it.
+std::string degrees(double angle_deg) { return spaced(formatPattern("###", angle_deg)); }
+
+void drawGroundPattern(Screen& screen, const Design& d, const Ground& ground, double frequency,
+                       const GroundPattern& pattern) {
+    const GroundPatternFigures f = groundPatternFigures(pattern);
+    screen.clear();
+    screen.locate(1, 1);
+    screen.print(oneRow(cat(" Radiation pattern at", aligned(formatDefault(frequency)), " MHz ",
+                            groundPlace(d, ground))));
+    printCentred(screen, 3, kElementsPlotX, "Elevation through the boom");
+    printCentred(screen, 3, kBoomPlotX, cat("Azimuth at", degrees(pattern.takeOff), " degrees"));
+    drawElevationPlot(screen, kElementsPlotX, pattern.elevation, f.maximum);
+    drawPolarPlot(screen, kBoomPlotX, pattern.azimuth, f.maximum);
+    printCentred(screen, 23, kElementsPlotX, "forward to the right");
+    printCentred(screen, 23, kBoomPlotX, "forward up");
+    screen.locate(24, 1);
+    screen.print(" Rings at 0, -3, -10, -20, -30 dB below the maximum; centre -40 dB");
+    const std::string low = std::isnan(f.spanLow) ? std::string(" the horizon") : degrees(f.spanLow);
+    const std::string high = std::isnan(f.spanHigh) ? std::string(" straight behind") : degrees(f.spanHigh);
+    screen.locate(26, 1);
+    screen.print(cat(" Take-off angle", degrees(f.takeOff), " degrees of elevation at", aligned(formatDefault(frequency)),
+                     " MHz"));
+    screen.print(cat(" -3 dB span of elevation from", low, " to", high, " degrees",
+                     f.spanHigh > 90 ? " (over the top)" : ""));
+    screen.print(cat(" Gain at the take-off angle", aligned(formatPattern("###.##", f.gain)), " dBi, front-to-back",
+                     aligned(formatPattern("###.#", f.frontToBack)), " dB"));
+}
+
 }  // namespace
+
+void groundPatternScreen(Screen& screen, const Design& design, const Ground& ground, const BandPoint& point) {
+    const double frequency = point.F;
+    auto failed = [&screen](const std::string& problem) {
+        screen.clear();
+        screen.locate(1, 1);
+        printProblem(screen, problem);
+        screen.print(" ");
+        anyKeyReturnsToBandPicture(screen);
+    };
+    if (std::string refusal = modelRefusal(design); !refusal.empty()) return failed(refusal);
+    if (std::string refusal = groundRefusal(design, ground); !refusal.empty()) return failed(refusal);
+    screen.clear();
+    screen.locate(2, 1);
+    screen.print(cat(" Computing the radiation pattern at", aligned(formatDefault(frequency)), " MHz in nec2c"));
+    screen.print(oneRow(" " + groundPlace(design, ground)));
+    screen.locate(4, 1);
+    screen.print(" Esc returns to the band picture");
+    screen.present();
+    const double takeOff = std::isfinite(point.takeOff) ? point.takeOff : 0;
+    const EngineRun run = runEngineOnce(groundPatternModel(design, modelSegments(design), frequency, ground, takeOff),
+                                        frequency, [&screen] { return !screen.escapePressed(); });
+    if (run.end == AnalysisEnd::Stopped) return;
+    if (run.end == AnalysisEnd::Failed) return failed(run.problem);
+    const std::optional<GroundPattern> pattern = readGroundPatternOutput(run.output, takeOff);
+    if (!pattern)
+        return failed(
+            cat(" The output of nec2c at", aligned(formatDefault(frequency)), " MHz holds no radiation pattern."));
+    drawGroundPattern(screen, design, ground, frequency, *pattern);
+    screen.locate(30, 1);
+    anyKeyReturnsToBandPicture(screen);
+}
 
 void patternScreen(Screen& screen, const Design& design, double frequency) {
     auto failed = [&screen](const std::string& problem) {

@@ -22,10 +22,16 @@ using Clock = std::chrono::steady_clock;
 // frequencies finished so far. Only what changed is drawn again.
 class Progress {
 public:
-    explicit Progress(Screen& screen) : screen_(screen), started_(Clock::now()), lastFinished_(started_) {
+    Progress(Screen& screen, const std::string& place)
+        : screen_(screen), started_(Clock::now()), lastFinished_(started_) {
         screen_.clear();
         screen_.locate(2, 1);
-        screen_.print(" Analysing the array in the NEC-2 engine nec2c (free space)");
+        if (place.empty()) {
+            screen_.print(" Analysing the array in the NEC-2 engine nec2c (free space)");
+        } else {
+            screen_.print(" Analysing the array in the NEC-2 engine nec2c");
+            screen_.print(oneRow(" " + place + ", and in free space beside it"));
+        }
         screen_.locate(12, 1);
         screen_.print(" Esc stops the analysis.");
         bar_.drawFrame(screen_);
@@ -130,17 +136,24 @@ void writeProgressRow(Screen& s, int row, const std::string& text) {
     s.print(padded, false);
 }
 
-BandAnalysis analyseBand(Screen& screen, const Design& d) {
+BandAnalysis analyseBand(Screen& screen, const Design& d, const Ground& ground, std::vector<BandPoint>* freeSpace) {
     // The progress screen appears once the engines run: a design the engine
-    // cannot take is refused on the screen as it was.
+    // cannot take is refused on the screen as it was. Over ground, the
+    // free-space sweep of the same design is the second one.
     std::optional<Progress> progress;
-    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), kBandPictureColumns, [&](const RefineProgress& p) {
-        if (screen.escapePressed()) return false;
-        if (!progress) progress.emplace(screen);
-        progress->show(p);
-        return true;
-    });
+    const bool overGround = ground.overGround();
+    std::vector<Design> designs = {d};
+    if (overGround) designs.push_back(d);
+    std::vector<BandAnalysis> sweeps =
+        refinedSweeps(designs, engineSlots(), kBandPictureColumns, [&](const RefineProgress& p) {
+            if (screen.escapePressed()) return false;
+            if (!progress) progress.emplace(screen, overGround ? groundPlace(d, ground) : "");
+            progress->show(p);
+            return true;
+        }, {ground});
     if (sweeps.front().end == AnalysisEnd::Done && progress) progress->finish();
+    if (freeSpace) *freeSpace = overGround && sweeps.back().end == AnalysisEnd::Done ? sweeps.back().points
+                                                                                      : std::vector<BandPoint>{};
     return std::move(sweeps.front());
 }
 

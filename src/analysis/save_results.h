@@ -13,7 +13,9 @@ namespace torva {
 // writes <name>.CSV and <name>.S1P, each atomically; says on those rows
 // which files were written or why not, and how many frequencies the
 // Touchstone file leaves out, waits for a key and returns (the caller
-// redraws the band picture). An empty name saves nothing.
-void saveBandResults(Screen& screen, const Design& design, const std::vector<BandPoint>& points);
+// redraws the band picture). An empty name saves nothing. The files say
+// where the array was analysed (`ground`).
+void saveBandResults(Screen& screen, const Design& design, const std::vector<BandPoint>& points,
+                     const Ground& ground = Ground());
 
 }  // namespace torva

@@ -15,8 +15,12 @@ struct BandPoint {
     double F = 0;      // frequency, MHz, as analysisFrequency gives it
     double R = 0;      // input resistance at the source, ohms
     double X = 0;      // input reactance at the source, ohms
-    double gain = 0;   // power gain towards the front element, dBi
-    double back = 0;   // power gain towards the rear, dBi
+    double gain = 0;   // power gain towards the front element, dBi (over ground: at the take-off angle)
+    double back = 0;   // power gain towards the rear, dBi (over ground: at the take-off angle's elevation)
+    // Over ground: the take-off angle, degrees of elevation of the strongest
+    // forward radiation in the vertical plane through the boom; not a
+    // number in free space.
+    double takeOff = NAN;
     double frontToBack() const { return gain - back; }
 };
 

@@ -84,8 +84,10 @@ namespace {
 // The centre segment of element n (the source and the feeder lines meet it).
 float centreSegment(const std::vector<int>& segments, int n) { return float((segments[size_t(n - 1)] + 1) / 2); }
 
-// The comment and the wires of the array in free space, in metres.
-std::string arrayWires(const Design& d, const std::vector<int>& segments, std::string_view comment) {
+// The comment and the wires of the array in free space, in metres; over
+// ground, turned and moved up to the boom's height, with the ground's cards.
+std::string arrayWires(const Design& d, const std::vector<int>& segments, std::string_view comment,
+                       const Ground& ground = Ground()) {
     const int elements = int(segments.size());
     std::string out;
     out += (Card("CM") << comment).line();
@@ -97,8 +99,19 @@ std::string arrayWires(const Design& d, const std::vector<int>& segments, std::s
         out += (Card("GW") << float(n) << float(segments[size_t(n - 1)]) << d.CS[n - 1] << -half << 0.0f
                            << d.CS[n - 1] << half << 0.0f << double(edia[size_t(n)]) / 2.0).line();
     }
-    out += "GS 0 0 0.0254\n";  // inches to metres
-    out += "GE 0\n";           // free space
+    if (!ground.overGround()) {
+        out += "GS 0 0 0.0254\n";  // inches to metres
+        out += "GE 0\n";           // free space
+        return out;
+    }
+    // Vertical elements: the array turned a quarter about the boom (X), the
+    // elements along Z; then the whole array moved up, the boom at the height.
+    if (ground.vertical) out += "GM 0 0 90. 0. 0. 0. 0. 0.\n";
+    out += (Card("GM 0 0 0. 0. 0. 0. 0.") << ground.height_in).line();
+    out += "GS 0 0 0.0254\n";
+    out += "GE 1\n";  // a ground below the array
+    if (ground.kind == GroundKind::Perfect) out += "GN 1\n";
+    else out += (Card("GN 2 0 0 0") << ground.epsr << ground.sigma).line();  // Sommerfeld-Norton
     return out;
 }
 
@@ -112,12 +125,18 @@ std::string frequencyCards(double frequency) {
 // behind the rear one (phi 180) in the horizontal plane.
 constexpr const char* kAheadAndBehind = "RP 0 1 2 1000 90. 0. 0. 180.\n";
 
+// Over ground: the vertical plane through the boom, theta 0 (straight up)
+// to 90 (the horizon) in steps of one degree, ahead and behind.
+constexpr const char* kVerticalPlane =
+    "RP 0 91 1 1000 0. 0. 1. 0.\n"
+    "RP 0 91 1 1000 0. 180. 1. 0.\n";
+
 }  // namespace
 
 std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
-                       std::string_view comment, std::string_view patternCards) {
+                       std::string_view comment, std::string_view patternCards, const Ground& ground) {
     const int elements = int(segments.size());
-    std::string out = arrayWires(d, segments, comment);
+    std::string out = arrayWires(d, segments, comment, ground);
     // The feed at the centre of the front element.
     out += (Card("EX 0") << float(elements) << centreSegment(segments, elements) << "0 1. 0.").line();
     // The transposed feeder: a crossed line (negative impedance) from the
@@ -157,10 +176,12 @@ std::string responseModel(const Design& d, const std::vector<int>& segments, con
     return out;
 }
 
-std::string analysisModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies) {
+std::string analysisModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
+                          const Ground& ground) {
     // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
     // behind the rear element.
-    return arrayModel(d, segments, frequencies, "TORVA band analysis", kAheadAndBehind);
+    if (!ground.overGround()) return arrayModel(d, segments, frequencies, "TORVA band analysis", kAheadAndBehind);
+    return arrayModel(d, segments, frequencies, "TORVA band analysis", kVerticalPlane, ground);
 }
 
 std::string patternModel(const Design& d, const std::vector<int>& segments, double frequency) {
@@ -171,6 +192,13 @@ std::string patternModel(const Design& d, const std::vector<int>& segments, doub
     return arrayModel(d, segments, {frequency}, "TORVA radiation pattern",
                       "RP 0 1 180 1000 90. 0. 0. 2.\n"
                       "RP 0 180 1 1000 0. 0. 2. 0.\n");
+}
+
+std::string groundPatternModel(const Design& d, const std::vector<int>& segments, double frequency,
+                               const Ground& ground, double takeOff_deg) {
+    const std::string azimuth = (Card("RP 0 1 180 1000") << 90.0 - takeOff_deg << "0. 0. 2.").line();
+    return arrayModel(d, segments, {frequency}, "TORVA radiation pattern", std::string(kVerticalPlane) + azimuth,
+                      ground);
 }
 
 }  // namespace torva

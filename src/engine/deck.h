@@ -3,6 +3,7 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/ground.h"
 #include "model/design.h"
 
 // The NEC-2 model of the array that the engine analyses: the deck text,
@@ -31,7 +32,7 @@ std::vector<int> modelSegments(const Design& design);
 // feeder lines; then for each frequency its card, no current tables and the
 // pattern cards given (each ending in a line feed); then the end card.
 std::string arrayModel(const Design& design, const std::vector<int>& segments, const std::vector<double>& frequencies,
-                       std::string_view comment, std::string_view patternCards);
+                       std::string_view comment, std::string_view patternCards, const Ground& ground = Ground());
 
 // The free-space NEC-2 model of the array at the frequencies given, one
 // after the other: the elements as the NEC deck export writes them (inches
@@ -39,8 +40,14 @@ std::string arrayModel(const Design& design, const std::vector<int>& segments, c
 // ZCHAR between the centre segments, the source at the centre of the front
 // element, and for each frequency the gains straight ahead of the front
 // element and straight behind the rear one.
+//
+// Over ground: the same wires (turned upright for vertical elements) moved
+// up to the boom's height, the ground's cards (perfect ground, or real
+// ground by the Sommerfeld-Norton method), and for each frequency the gains
+// in the vertical plane through the boom at elevations 0 to 90 degrees in
+// steps of one, ahead (phi 0) and behind (phi 180); see readEngineOutput.
 std::string analysisModel(const Design& design, const std::vector<int>& segments,
-                          const std::vector<double>& frequencies);
+                          const std::vector<double>& frequencies, const Ground& ground = Ground());
 
 // The array without its feeder, as the feeders shared take it
 // (engine/response.h): the wires as in analysisModel, and at each frequency
@@ -53,5 +60,12 @@ std::string responseModel(const Design& design, const std::vector<int>& segments
 // models it, with the pattern every 2 degrees in both planes (see
 // readPatternOutput).
 std::string patternModel(const Design& design, const std::vector<int>& segments, double frequency);
+
+// The same over ground: the vertical plane through the boom at elevations
+// 0 to 90 degrees in steps of one, ahead (phi 0) and behind (phi 180), then
+// the plane at `takeOff_deg` of elevation all round from straight ahead in
+// steps of 2 degrees (see readGroundPatternOutput).
+std::string groundPatternModel(const Design& design, const std::vector<int>& segments, double frequency,
+                               const Ground& ground, double takeOff_deg);
 
 }  // namespace torva

@@ -37,10 +37,54 @@ std::optional<PatternRow> patternRow(std::string_view line) {
     return row;
 }
 
-std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, double frequency) {
+namespace {
+
+// The gains of the vertical plane through the boom over ground, by whole
+// degrees of elevation (0 at the horizon to 90 straight up), ahead and
+// behind; true when every elevation of both halves was read.
+struct VerticalPlane {
+    double ahead[91];
+    double behind[91];
+    bool readAhead[91] = {};
+    bool readBehind[91] = {};
+    bool take(const PatternRow& row) {
+        const double elevation = 90.0 - row.theta;
+        const double whole = std::nearbyint(elevation);
+        if (std::abs(elevation - whole) > kAngleTolerance_deg || whole < 0 || whole > 90) return false;
+        const size_t k = size_t(whole);
+        if (std::abs(row.phi) < kAngleTolerance_deg) {
+            ahead[k] = row.total;
+            readAhead[k] = true;
+        } else if (std::abs(row.phi - 180.0) < kAngleTolerance_deg) {
+            behind[k] = row.total;
+            readBehind[k] = true;
+        } else {
+            return false;
+        }
+        return true;
+    }
+    bool complete() const {
+        for (size_t k = 0; k <= 90; ++k)
+            if (!readAhead[k] || !readBehind[k] || !std::isfinite(ahead[k]) || !std::isfinite(behind[k])) return false;
+        return true;
+    }
+    // The lowest elevation of the strongest forward gain.
+    size_t takeOff() const {
+        size_t best = 0;
+        for (size_t k = 1; k <= 90; ++k)
+            if (ahead[k] > ahead[best]) best = k;
+        return best;
+    }
+};
+
+}  // namespace
+
+std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, double frequency,
+                                          bool overGround) {
     BandPoint p;
     p.F = frequency;
     bool impedance = false, ahead = false, behind = false;
+    VerticalPlane plane;
     enum { Elsewhere, InputTable, PatternTable } section = Elsewhere;
     std::istringstream in{std::string(output)};
     for (std::string line; std::getline(in, line);) {
@@ -61,6 +105,8 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
                 if (tag != sourceTag) return std::nullopt;
                 impedance = true;
             }
+        } else if (section == PatternTable && overGround) {
+            if (const std::optional<PatternRow> row = patternRow(line)) plane.take(*row);
         } else if (section == PatternTable) {
             // The first rows in the horizontal plane at phi 0 and 180 count.
             const std::optional<PatternRow> row = patternRow(line);
@@ -75,6 +121,13 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
             }
         }
     }
+    if (overGround && plane.complete()) {
+        const size_t k = plane.takeOff();
+        p.takeOff = double(k);
+        p.gain = plane.ahead[k];
+        p.back = plane.behind[k];
+        ahead = behind = true;
+    }
     if (!impedance || !ahead || !behind) return std::nullopt;
     if (!std::isfinite(p.R) || !std::isfinite(p.X) || !std::isfinite(p.gain) || !std::isfinite(p.back))
         return std::nullopt;
@@ -82,7 +135,7 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
 }
 
 std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
-                                         const std::vector<double>& frequencies) {
+                                         const std::vector<double>& frequencies, bool overGround) {
     // The engine heads each frequency's tables with this line; what comes
     // before the first one is the geometry, printed once.
     constexpr std::string_view kHeading = "--------- FREQUENCY --------";
@@ -93,7 +146,7 @@ std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
         const size_t from = at + kHeading.size();
         at = output.find(kHeading, from);
         const auto point = readEngineOutput(output.substr(from, at == std::string_view::npos ? at : at - from),
-                                            sourceTag, frequency);
+                                            sourceTag, frequency, overGround);
         if (!point) break;
         points.push_back(*point);
     }
@@ -124,6 +177,41 @@ std::optional<RadiationPattern> readPatternOutput(std::string_view output) {
     }
     for (const std::vector<double>* cut : {&pattern.elements, &pattern.boom})
         if (!std::all_of(cut->begin(), cut->end(), [](double g) { return std::isfinite(g); })) return std::nullopt;
+    return pattern;
+}
+
+std::optional<GroundPattern> readGroundPatternOutput(std::string_view output, double takeOff_deg) {
+    // Three tables in the order of the cards: ahead, behind, then all round
+    // at the take-off angle.
+    VerticalPlane plane;
+    GroundPattern pattern;
+    pattern.takeOff = takeOff_deg;
+    pattern.azimuth.assign(kSamples, NAN);
+    int table = -1;
+    std::istringstream in{std::string(output)};
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("RADIATION PATTERNS") != std::string::npos) {
+            ++table;
+            continue;
+        }
+        if (table < 0 || table > 2) continue;
+        const std::optional<PatternRow> row = patternRow(line);
+        if (!row) continue;
+        if (table < 2) {
+            if (!plane.take(*row)) return std::nullopt;
+            continue;
+        }
+        const std::optional<size_t> k = sampleAt(row->phi);
+        if (!k || std::abs(90.0 - row->theta - takeOff_deg) > 0.5) return std::nullopt;
+        pattern.azimuth[*k] = row->total;
+    }
+    if (!plane.complete()) return std::nullopt;
+    if (!std::all_of(pattern.azimuth.begin(), pattern.azimuth.end(), [](double g) { return std::isfinite(g); }))
+        return std::nullopt;
+    // Over the top: 0 to 90 ahead, then 91 to 180 behind (elevation 180 - k).
+    pattern.elevation.resize(181);
+    for (size_t k = 0; k <= 90; ++k) pattern.elevation[k] = plane.ahead[k];
+    for (size_t k = 91; k <= 180; ++k) pattern.elevation[k] = plane.behind[180 - k];
     return pattern;
 }
 

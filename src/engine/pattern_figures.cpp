@@ -58,4 +58,32 @@ PatternFigures patternFigures(const RadiationPattern& pattern) {
     return f;
 }
 
+GroundPatternFigures groundPatternFigures(const GroundPattern& pattern) {
+    GroundPatternFigures f;
+    const std::vector<double>& cut = pattern.elevation;
+    if (cut.size() < 91 || pattern.azimuth.empty()) return f;
+    size_t peak = 0;
+    for (size_t k = 1; k <= 90; ++k)
+        if (cut[k] > cut[peak]) peak = k;
+    f.takeOff = double(peak);
+    f.gain = cut[peak];
+    f.frontToBack = f.gain - cut[cut.size() - 1 - peak];
+    f.maximum = std::max(*std::max_element(cut.begin(), cut.end()),
+                         *std::max_element(pattern.azimuth.begin(), pattern.azimuth.end()));
+    const double level = f.gain - 3.0;
+    // Walking from the peak down to the horizon (-1) or up over the top (+1):
+    // where the gain first falls below the level.
+    auto edge = [&](int way) -> double {
+        for (size_t i = 1;; ++i) {
+            if (way < 0 ? i > peak : peak + i >= cut.size()) return NAN;
+            const size_t at = way < 0 ? peak - i : peak + i, before = way < 0 ? at + 1 : at - 1;
+            if (cut[at] < level)
+                return double(before) + double(way) * (cut[before] - level) / (cut[before] - cut[at]);
+        }
+    };
+    f.spanLow = edge(-1);
+    f.spanHigh = edge(+1);
+    return f;
+}
+
 }  // namespace torva

@@ -57,4 +57,30 @@ double beamwidth(const std::vector<double>& cut);
 // 60 degrees of straight back, of either plane.
 PatternFigures patternFigures(const RadiationPattern& pattern);
 
+// The radiation pattern of the array over ground: the vertical plane
+// through the boom and the plane at the take-off angle.
+struct GroundPattern {
+    double takeOff = 0;  // degrees of elevation the second plane is taken at
+    // The vertical plane through the boom over the top, one sample a degree:
+    // sample k ahead at elevation k for k up to 90, behind at elevation
+    // 180 - k beyond.
+    std::vector<double> elevation;
+    // All round at the take-off angle, sampled as RadiationPattern::elements.
+    std::vector<double> azimuth;
+};
+
+// What a designer reads off a pattern over ground.
+struct GroundPatternFigures {
+    double maximum = 0;      // dBi, the strongest direction of either plane: 0 dB of the plots
+    double takeOff = 0;      // degrees, the lowest elevation of the strongest forward radiation
+    double gain = 0;         // dBi at the take-off angle
+    double frontToBack = 0;  // dB: that gain less the gain behind at the same elevation
+    // The -3 dB span of elevation about the take-off angle, degrees over the
+    // top (above 90 lies behind the array), interpolated linearly in dB;
+    // not a number on a side where the gain never falls 3 dB.
+    double spanLow = NAN;
+    double spanHigh = NAN;
+};
+GroundPatternFigures groundPatternFigures(const GroundPattern& pattern);
+
 }  // namespace torva

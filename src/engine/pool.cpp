@@ -17,13 +17,15 @@ namespace {
 
 // The band analysis's runs: the array with its feeder, read as the input
 // impedance and the two gains at each frequency, kept for the job until it
-// is taken.
-void readBandPoints(JobFeed& feed, std::vector<BandPoint>& read) {
-    feed.model = [](const EngineModel& m, const Job& job) {
-        return analysisModel(*m.design, m.segments, job.frequencies);
+// is taken. Design i is analysed over grounds[i] (free space beyond the list).
+void readBandPoints(JobFeed& feed, std::vector<BandPoint>& read, const std::vector<Ground>& grounds = {}) {
+    // The grounds are copied: the feed outlives this call.
+    auto groundOf = [grounds](const Job& job) { return job.design < grounds.size() ? grounds[job.design] : Ground(); };
+    feed.model = [groundOf](const EngineModel& m, const Job& job) {
+        return analysisModel(*m.design, m.segments, job.frequencies, groundOf(job));
     };
-    feed.read = [&read](const EngineModel& m, const Job& job, std::string_view output) {
-        read = readEngineOutputs(output, m.sourceTag, job.frequencies);
+    feed.read = [&read, groundOf](const EngineModel& m, const Job& job, std::string_view output) {
+        read = readEngineOutputs(output, m.sourceTag, job.frequencies, groundOf(job).overGround());
         return read.size();
     };
 }
@@ -71,8 +73,19 @@ struct RefinedSweep {
 };
 
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
-                                        const RefineWatch& watch) {
+                                        const RefineWatch& watch, const std::vector<Ground>& grounds) {
     if (designs.empty()) return {};
+    // A ground the array cannot stand over fails every sweep before any
+    // engine starts, as a design the engine cannot model does.
+    for (size_t i = 0; i < designs.size() && i < grounds.size(); ++i)
+        if (std::string refusal = groundRefusal(designs[i], grounds[i]); !refusal.empty()) {
+            std::vector<BandAnalysis> refused(designs.size());
+            for (BandAnalysis& band : refused) {
+                band.end = AnalysisEnd::Failed;
+                band.problem = refusal;
+            }
+            return refused;
+        }
     std::vector<RefinedSweep> sweeps(designs.size());
     for (size_t i = 0; i < designs.size(); ++i) {
         sweeps[i].frequencies = sweepFrequencies(designs[i], kSweepFrequencies);
@@ -93,7 +106,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
     // When a round is finished, the next one is the midpoints where the
     // curves change fast, as many as the design's frequencies have room for.
     std::vector<BandPoint> points;
-    readBandPoints(feed, points);
+    readBandPoints(feed, points, grounds);
     feed.finished = [&](const Job& job) {
         RefinedSweep& s = sweeps[job.design];
         for (const BandPoint& point : points)

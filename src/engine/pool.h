@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/band.h"
+#include "engine/ground.h"
 #include "model/design.h"
 
 // The NEC-2 engine at work: engine processes in a private folder, the sweeps
@@ -91,9 +92,11 @@ using RefineWatch = std::function<bool(const RefineProgress&)>;
 // at work, its frequencies known so far and twice the round at work again
 // (a round's midpoints can make at most twice as many intervals change
 // fast), never more than kMostFrequencies; for a complete sweep, its
-// frequencies.
+// frequencies. Design i is analysed over grounds[i] (free space for a
+// design beyond the list); a ground refused for its design (groundRefusal)
+// fails every sweep with that line before any engine starts.
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
-                                        const RefineWatch& watch);
+                                        const RefineWatch& watch, const std::vector<Ground>& grounds = {});
 
 // How much of an analysis its progress bar shows done, 0 to 1: finished
 // frequencies against the expected total, and never less than `shown`, the

@@ -89,20 +89,26 @@ std::string commentTitle(const Design& d) {
 
 }  // namespace
 
-std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points) {
-    std::string text = "MHz,R ohms,X ohms,";
+std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
+    const bool overGround = ground.overGround();
+    std::string text;
+    if (overGround)
+        text += "# TORVA band analysis, NEC-2 (nec2c) " + groundPlace(d, ground) +
+                "; gains and front-to-back at the take-off angle\r\n";
+    text += "MHz,R ohms,X ohms,";
     text += "SWR against Zin (" + (zinKnown(d) ? formatShortest(d.Zin) + " ohms" : std::string("unknown")) + ")";
     // The last column: on 50-ohm coax through the balun that suits the band
     // best, as the band picture's second curve.
     const Balun balun = bestBalun(points).balun;
     const double coax = double(balunReference(balun));
     text += ",SWR against 50 ohms,Gain dBi,Front-to-back dB,SWR on 50-ohm coax through a " + balunName(balun) +
-            " balun\r\n";
+            " balun" + (overGround ? ",Take-off angle degrees" : "") + "\r\n";
     for (const BandPoint& p : ascending(points)) {
         text += formatShortest(p.F) + ',' + cell(p.R) + ',' + cell(p.X) + ',';
         if (zinKnown(d)) text += cell(standingWaveRatio(p.R, p.X, double(d.Zin)));
         text += ',' + cell(standingWaveRatio(p.R, p.X, 50.0)) + ',' + cell(hundredths(p.gain)) + ',' +
-                cell(hundredths(p.frontToBack())) + ',' + cell(standingWaveRatio(p.R, p.X, coax)) + "\r\n";
+                cell(hundredths(p.frontToBack())) + ',' + cell(standingWaveRatio(p.R, p.X, coax)) +
+                (overGround ? ',' + cell(p.takeOff) : std::string()) + "\r\n";
     }
     return text;
 }
@@ -117,9 +123,10 @@ size_t leftOutOfTouchstone(const std::vector<BandPoint>& points) {
     return size_t(std::count_if(listed.begin(), listed.end(), [](const BandPoint& p) { return !finiteS11(p); }));
 }
 
-std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>& points) {
+std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
     std::string text = std::string("! TORVA ") + kVersion +
-                       " band analysis of a log-periodic dipole array, NEC-2 (nec2c) in free space\r\n";
+                       " band analysis of a log-periodic dipole array, NEC-2 (nec2c) " + groundPlace(d, ground) +
+                       "\r\n";
     if (const std::string title = commentTitle(d); !title.empty()) text += "! Design: " + title + "\r\n";
     text += "! Band" + commentValue(lowestFrequency(d)) + " to" + commentValue(highestFrequency(d)) + " MHz," +
             commentValue(d.N) + " elements, TAU" + commentValue(d.TAU) + ", SIGMA" + commentValue(d.SIGMA) + "\r\n";

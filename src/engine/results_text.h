@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/band.h"
+#include "engine/ground.h"
 #include "model/design.h"
 
 // The text of the result files of a band analysis: a CSV table for
@@ -19,7 +20,10 @@ namespace torva {
 // are rounded to the hundredths the engine prints its gains in. When the
 // design's Zin is unknown the header says so and the SWR against Zin is
 // left empty; so is an SWR that is not finite. Lines end in CR LF.
-std::string bandResultsCsv(const Design& design, const std::vector<BandPoint>& points);
+// Over ground, a first comment line says where the array was analysed, the
+// gains are those at the take-off angle and a last column holds it.
+std::string bandResultsCsv(const Design& design, const std::vector<BandPoint>& points,
+                           const Ground& ground = Ground());
 
 // True when the point's S11 referred to 50 ohms is finite (not so at an
 // impedance of exactly -50 ohms).
@@ -34,7 +38,9 @@ size_t leftOutOfTouchstone(const std::vector<BandPoint>& points);
 // characters of the title as blanks), the option line "# MHZ S RI R 50",
 // then per frequency in strictly ascending order the MHz and the real and
 // imaginary parts of S11 referred to 50 ohms, in full precision. A point
-// whose S11 is not finite is left out. Lines end in CR LF.
-std::string bandResultsTouchstone(const Design& design, const std::vector<BandPoint>& points);
+// whose S11 is not finite is left out. Lines end in CR LF. The first
+// comment line says where the array was analysed.
+std::string bandResultsTouchstone(const Design& design, const std::vector<BandPoint>& points,
+                                  const Ground& ground = Ground());
 
 }  // namespace torva

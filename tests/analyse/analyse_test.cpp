@@ -679,3 +679,74 @@ TEST(AnalyseOptimise, ProgressFitsTheTerminal) {
 
 }  // namespace
 }  // namespace torva
+
+namespace torva {
+namespace {
+
+// Over ground: the options' usage faults, a height that puts an element on
+// the ground refused before any engine starts, and the files of a sweep
+// over average ground saying where and adding the take-off angle.
+TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
+    testing::TempDir dir;
+    writeWorkedFile("W.LPD");
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const Case faults[] = {
+        {{"--ground", "average", "W.LPD"}, "torva-analyse: --ground needs the boom's height (--height 15m or 50ft)\n"},
+        {{"--height", "15m", "W.LPD"}, "torva-analyse: --height and --vertical need --ground\n"},
+        {{"--vertical", "W.LPD"}, "torva-analyse: --height and --vertical need --ground\n"},
+        {{"--ground", "average", "--height", "15", "W.LPD"},
+         "torva-analyse: --height '15' is not a height above 0 with its unit (15m, 50ft)\n"},
+        {{"--ground", "average", "--height", "-3ft", "W.LPD"},
+         "torva-analyse: --height '-3ft' is not a height above 0 with its unit (15m, 50ft)\n"},
+        {{"--ground", "swamp", "--height", "15m", "W.LPD"},
+         "torva-analyse: --ground 'swamp' is not perfect, a preset (very-good, good, average, poor, very-poor, sea, "
+         "fresh) or EPSR,SIGMA\n"},
+        {{"--ground", "13,-1", "--height", "15m", "W.LPD"},
+         "torva-analyse: --ground '13,-1': the ground's constants must not be negative\n"},
+        {{"--ground", "nan,0.005", "--height", "15m", "W.LPD"},
+         "torva-analyse: --ground 'nan,0.005' is not perfect, a preset (very-good, good, average, poor, very-poor, "
+         "sea, fresh) or EPSR,SIGMA\n"},
+        {{"W.LPD", "--ground"}, "torva-analyse: --ground needs a ground\n"},
+    };
+    for (const Case& c : faults) {
+        const Result r = runAnalyse(c.args);
+        EXPECT_EQ(r.status, 2) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+    }
+    // Vertical elements at 10 ft: the rear element reaches into the ground.
+    const fs::path tmp = testing::freshTmpdir(dir);
+    const Result low = runAnalyse({"--ground", "perfect", "--height", "10ft", "--vertical", "--csv", "R.CSV", "W.LPD"},
+                                  {"TMPDIR=" + tmp.string()});
+    EXPECT_EQ(low.status, 1);
+    EXPECT_EQ(low.err,
+              "torva-analyse: W.LPD: At 10 ft an element touches the ground: the boom must be above 17.93 ft.\n");
+    EXPECT_FALSE(fs::exists("R.CSV"));
+    EXPECT_TRUE(testing::isEmptyFolder(tmp));
+
+    const Result r = runAnalyse({"--ground", "average", "--height", "50ft", "--csv", "R.CSV", "--s1p", "R.S1P", "W.LPD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string csv = readFile("R.CSV");
+    EXPECT_TRUE(csv.starts_with("# TORVA band analysis, NEC-2 (nec2c) over average ground (13, 0.005 S/m) at 50 ft;"))
+        << csv.substr(0, 200);
+    std::istringstream rows(csv);
+    std::string line;
+    std::getline(rows, line);
+    std::getline(rows, line);
+    EXPECT_TRUE(line.ends_with(",Take-off angle degrees\r")) << line;
+    size_t count = 0;
+    while (std::getline(rows, line)) {
+        const double takeOff = std::stod(line.substr(line.rfind(',') + 1));
+        EXPECT_GE(takeOff, 1) << line;  // the worked design at 50 ft: low angles, never the horizon
+        EXPECT_LE(takeOff, 40) << line;
+        ++count;
+    }
+    EXPECT_GE(count, size_t(kSweepFrequencies));
+    EXPECT_NE(readFile("R.S1P").find("NEC-2 (nec2c) over average ground (13, 0.005 S/m) at 50 ft\r\n"),
+              std::string::npos);
+}
+
+}  // namespace
+}  // namespace torva

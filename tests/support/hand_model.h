@@ -125,4 +125,92 @@ inline HandFigures handFigures(const Design& d, float zchar, double reference) {
     return out;
 }
 
+// ---- Over ground ----
+
+// The ground of a hand-written model: perfect (epsr 0), or real ground by
+// the Sommerfeld-Norton method; the boom's height in metres.
+struct HandGround {
+    bool perfect = false;
+    double epsr = 13, sigma = 0.005;
+    double height_m = 10;
+    bool vertical = false;  // elements upright, centred at the height
+};
+
+// The array over ground with its crossed feeder lines, written directly at
+// its height (no moving card), horizontal along Y or upright along Z,
+// with segments of about 8 inches;
+// its own pattern card: the vertical plane through the boom from the
+// horizon to straight up in steps of a quarter degree, ahead and behind.
+inline std::string handDeckOverGround(const Design& d, float zchar, const HandGround& g, double frequency) {
+    const int elements = int(d.N);
+    const ElementDiameters diameter = elementDiameters(d);
+    auto segments = [&](int n) { return std::max(9, int(d.L[n] / 8) | 1); };
+    std::ostringstream deck;
+    deck.precision(9);
+    deck << "CM hand-written model of the array over ground\nCE\n";
+    for (int n = 1; n <= elements; ++n) {
+        const double x_m = d.CS[n - 1] * 0.0254, half_m = d.L[n] / 2 * 0.0254,
+                     radius_m = diameter[size_t(n)] / 2 * 0.0254;
+        if (g.vertical)
+            deck << "GW " << n << ' ' << segments(n) << ' ' << x_m << " 0 " << g.height_m - half_m << ' ' << x_m
+                 << " 0 " << g.height_m + half_m << ' ' << radius_m << '\n';
+        else
+            deck << "GW " << n << ' ' << segments(n) << ' ' << x_m << ' ' << -half_m << ' ' << g.height_m << ' '
+                 << x_m << ' ' << half_m << ' ' << g.height_m << ' ' << radius_m << '\n';
+    }
+    deck << "GE 1\n";
+    if (g.perfect) deck << "GN 1\n";
+    else deck << "GN 2 0 0 0 " << g.epsr << ' ' << g.sigma << '\n';
+    deck << "EX 0 " << elements << ' ' << (segments(elements) + 1) / 2 << " 0 1 0\n";
+    for (int n = 1; n < elements; ++n)
+        deck << "TL " << n << ' ' << (segments(n) + 1) / 2 << ' ' << n + 1 << ' ' << (segments(n + 1) + 1) / 2 << ' '
+             << -zchar << " 0 0 0 0 0\n";
+    deck << "FR 0 1 0 0 " << frequency << " 0\n";
+    deck << "RP 0 361 1 1000 0 0 0.25 0\nRP 0 361 1 1000 0 180 0.25 0\nEN\n";
+    return deck.str();
+}
+
+// What the hand-written model over ground gives at one frequency: the
+// input impedance, the take-off angle (the elevation of the strongest gain
+// ahead), the gain there and the gain behind at that elevation.
+struct HandGroundPoint {
+    double R = NAN, X = NAN, takeOff = NAN, gain = NAN, back = NAN;
+};
+inline HandGroundPoint handPointOverGround(const Design& d, float zchar, const HandGround& g, double frequency) {
+    std::ofstream("hand.nec") << handDeckOverGround(d, zchar, g, frequency);
+    auto [status, out] = runCommand({"nec2c", "-i", "hand.nec", "-o", "hand.out"});
+    EXPECT_EQ(status, 0) << out;
+    HandGroundPoint p;
+    std::vector<std::pair<double, double>> ahead, behind;  // elevation, gain
+    std::istringstream in(readFile("hand.out"));
+    enum { Elsewhere, Input, Pattern } section = Elsewhere;
+    for (std::string line; std::getline(in, line);) {
+        if (line.find("ANTENNA INPUT PARAMETERS") != std::string::npos) {
+            section = Input;
+        } else if (line.find("RADIATION PATTERNS") != std::string::npos) {
+            section = Pattern;
+        } else {
+            std::istringstream fields(line);
+            double a, b, c, e, f, h, i, j;
+            if (section == Input && fields >> a >> b >> c >> e >> f >> h >> i >> j) {
+                p.R = i;
+                p.X = j;
+                section = Elsewhere;
+            } else if (section == Pattern && fields >> a >> b >> c >> e >> f) {
+                (std::abs(b) < 0.5 ? ahead : behind).push_back({90 - a, f});
+            }
+        }
+    }
+    EXPECT_EQ(ahead.size(), 361u);
+    EXPECT_EQ(behind.size(), 361u);
+    if (ahead.empty() || ahead.size() != behind.size()) return p;
+    size_t best = 0;
+    for (size_t k = 1; k < ahead.size(); ++k)
+        if (ahead[k].second > ahead[best].second) best = k;
+    p.takeOff = ahead[best].first;
+    p.gain = ahead[best].second;
+    p.back = behind[best].second;
+    return p;
+}
+
 }  // namespace torva::testing

@@ -1,0 +1,75 @@
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "model/design.h"
+
+// Where the array is analysed: in free space, over perfect ground, or over
+// real ground by the Sommerfeld-Norton method, at the height its boom hangs.
+
+namespace torva {
+
+enum class GroundKind { FreeSpace, Perfect, Real };
+
+struct Ground {
+    GroundKind kind = GroundKind::FreeSpace;
+    std::string preset;      // real ground: the preset's name ("average"), empty for typed constants
+    float epsr = 0;          // real ground: relative dielectric constant
+    float sigma = 0;         // real ground: conductivity, S/m
+    float height_in = 0;     // over ground: the boom's height above it, inches
+    bool vertical = false;   // elements vertical (turned about the boom), horizontal otherwise
+    bool overGround() const { return kind != GroundKind::FreeSpace; }
+};
+
+// The grounds a user picks by name, the default (average) among them.
+struct GroundPreset {
+    const char* name;
+    float epsr;
+    float sigma;  // S/m
+};
+inline constexpr GroundPreset kGroundPresets[] = {
+    {"very good", 20.0f, 0.0303f}, {"good", 14.0f, 0.01f},  {"average", 13.0f, 0.005f}, {"poor", 12.0f, 0.002f},
+    {"very poor", 5.0f, 0.001f},   {"sea water", 81.0f, 5.0f}, {"fresh water", 80.0f, 0.001f},
+};
+inline constexpr size_t kGroundPresetCount = sizeof(kGroundPresets) / sizeof(kGroundPresets[0]);
+inline constexpr size_t kDefaultGroundPreset = 2;  // average
+
+// Real ground of preset `index` (into kGroundPresets), or of typed
+// constants (no preset name).
+Ground presetGround(size_t index, float height_in, bool vertical);
+Ground typedGround(float epsr, float sigma, float height_in, bool vertical);
+Ground perfectGround(float height_in, bool vertical);
+
+// The preset of that name (any letter case; "sea" and "fresh" for the two
+// waters), or nothing.
+std::optional<size_t> groundPresetNamed(std::string_view name);
+
+// Why the ground's constants cannot be analysed, as one line; empty when
+// they can: not finite numbers, or negative.
+std::string groundConstantsRefusal(float epsr, float sigma);
+
+// The lowest height of the boom, inches, at which no element touches or
+// pierces the ground: horizontal elements, the thickest wire's radius;
+// vertical ones, half the longest element. A height must be above it.
+double lowestBoomHeight(const Design& design, bool vertical);
+
+// Why the array cannot be analysed over this ground, as the one line the
+// screens show; empty when it can (always so in free space): an element
+// at or below the ground (the line gives the lowest height that is not, in
+// the display's unit rounded up to hundredths), constants refused as above.
+std::string groundRefusal(const Design& design, const Ground& ground);
+
+// A height as the design's display shows it: metres or feet, the shortest
+// text of the single value, with its unit ("15 m", "50 ft").
+std::string heightText(const Design& design, float height_in);
+
+// Where the array is analysed, as the screens and files say it: "in free
+// space", "over perfect ground at 15 m", "over average ground (13, 0.005
+// S/m) at 15 m", "over ground of 10, 0.002 S/m at 50 ft"; vertical
+// elements add ", elements vertical".
+std::string groundPlace(const Design& design, const Ground& ground);
+
+}  // namespace torva
