@@ -23,12 +23,45 @@ std::vector<BandPoint> FeederSweep::points(float zchar) {
     return out;
 }
 
+namespace {
+
+// Points an interval is looked at between two frequencies analysed.
+constexpr int kLooksBetween = 8;
+
+}  // namespace
+
+std::vector<Split> FeederSweep::resonancesBetween(float zchar, const Design& withIt, double narrowest) {
+    std::vector<Split> out;
+    const std::vector<BandPoint> known = points(zchar);
+    const double reference = sweepReference(withIt);
+    for (size_t i = 1; i < responses_.size(); ++i) {
+        const ArrayResponse& a = responses_[i - 1];
+        const ArrayResponse& b = responses_[i];
+        if (!(b.F - a.F >= 2 * narrowest)) continue;
+        Split most{0, 0};
+        for (int k = 1; k < kLooksBetween; ++k) {
+            const double f = analysisFrequency(a.F + (b.F - a.F) * k / kLooksBetween);
+            if (!(f > a.F && f < b.F)) continue;
+            const BandPoint p = feederPoint(responseBetween(a, b, f), lines_, zchar);
+            const double by = std::min(curveChange(known[i - 1], p, reference), curveChange(p, known[i], reference));
+            if (by > most.change) most = {by, f};
+        }
+        if (most.change > 1.0) out.push_back(most);
+    }
+    return out;
+}
+
 std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, int columns, size_t room) {
     std::vector<Split> splits;
     for (const float z : feeders) {
         Design withIt = array_;
         changeFeeder(withIt, z);
-        const std::vector<Split> more = refinementSplits(withIt, points(z), oneColumn(array_, columns));
+        const double narrowest = oneColumn(array_, columns);
+        std::vector<Split> more = refinementSplits(withIt, points(z), narrowest);
+        if (lookBetween_) {
+            const std::vector<Split> between = resonancesBetween(z, withIt, narrowest);
+            more.insert(more.end(), between.begin(), between.end());
+        }
         splits.insert(splits.end(), more.begin(), more.end());
     }
     return largestSplits(std::move(splits), room);
@@ -50,11 +83,18 @@ AnalysisEnd FeederSweep::screen(int count, unsigned engines, const RefineWatch& 
 
 AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engines, int columns,
                                 const RefineWatch& watch, std::string& problem) {
-    return refine(feeders, engines, columns, watch, problem, kSweepFrequencies, kMostFrequencies);
+    lookBetween_ = false;
+    return refineFrom(feeders, engines, columns, watch, problem, kSweepFrequencies, kMostFrequencies);
 }
 
 AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engines, int columns,
                                 const RefineWatch& watch, std::string& problem, int even, size_t most) {
+    lookBetween_ = true;
+    return refineFrom(feeders, engines, columns, watch, problem, even, most);
+}
+
+AnalysisEnd FeederSweep::refineFrom(const std::vector<float>& feeders, unsigned engines, int columns,
+                                    const RefineWatch& watch, std::string& problem, int even, size_t most) {
     // The band's even frequencies not analysed yet (all of them the first
     // time), otherwise the first round of midpoints.
     std::vector<double> first = notYetAnalysed(even);

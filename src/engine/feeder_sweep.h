@@ -6,6 +6,7 @@
 
 #include "engine/band.h"
 #include "engine/pool.h"
+#include "engine/refine.h"
 #include "engine/response.h"
 #include "model/design.h"
 
@@ -36,9 +37,14 @@ public:
     AnalysisEnd refine(const std::vector<float>& feeders, unsigned engines, int columns, const RefineWatch& watch,
                        std::string& problem);
 
-    // The same from `even` even frequencies, up to `most` in all: a closer
-    // look than the band picture's, for a narrow resonance that lies
-    // between two of its even frequencies and changes neither.
+    // The same from `even` even frequencies, up to `most` in all, looking
+    // also between the frequencies analysed: the array's response taken on
+    // the straight line between two of them (responseBetween) and solved
+    // with each feeder's lines at points an eighth of the interval apart;
+    // where such a point differs from both ends as much as a refined sweep
+    // splits for, that frequency is analysed next. A feeder's resonance
+    // narrower than the step of the even frequencies, which changes
+    // neither end, is found so.
     AnalysisEnd refine(const std::vector<float>& feeders, unsigned engines, int columns, const RefineWatch& watch,
                        std::string& problem, int even, size_t most);
 
@@ -54,6 +60,8 @@ public:
     std::vector<BandPoint> points(float zchar);
 
 private:
+    AnalysisEnd refineFrom(const std::vector<float>& feeders, unsigned engines, int columns, const RefineWatch& watch,
+                           std::string& problem, int even, size_t most);
     // Analyses `first`, then rounds of midpoints for `feeders`, with
     // `columns` columns to the band.
     AnalysisEnd run(std::vector<double> first, const std::vector<float>& feeders, unsigned engines, int columns,
@@ -63,7 +71,12 @@ private:
     // The round's midpoints for the feeders, at most `room`.
     std::vector<double> midpoints(const std::vector<float>& feeders, int columns, size_t room);
 
+    // The frequencies between two analysed where a feeder's curves depart
+    // from both, with how far (refinementSplits' measure).
+    std::vector<Split> resonancesBetween(float zchar, const Design& withIt, double narrowest);
+
     Design array_;
+    bool lookBetween_ = false;
     std::vector<double> lines_;
     std::vector<ArrayResponse> responses_;
     // Each feeder's points, by frequency, once solved.

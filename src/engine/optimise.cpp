@@ -43,6 +43,14 @@ constexpr int kFeederHalvings = 3;
 // front-to-back below its.
 constexpr double kFrontToBackPerSwr = 10;
 
+// A design counts as within the limits only with this much to spare: an
+// independent model of the same array, segmented otherwise, finds its
+// worst SWR a few hundredths and its lowest front-to-back some tenths of a
+// dB away, and a design the search pushes right against a limit would then
+// be outside it.
+constexpr double kSwrToSpare = 0.02;
+constexpr double kFrontToBackToSpare = 0.5;  // dB
+
 // Parameter entry's ranges.
 constexpr float kLowestTau = 0.76f, kHighestTau = 0.98f;
 constexpr float kLowestSigma = 0.01f, kHighestSigma = 0.20f;
@@ -56,12 +64,13 @@ constexpr int kScreenTauFrom = 78, kScreenTauTo = 98, kScreenTauStep = 2;
 // A design refined at the most this many times for a new best feeder.
 constexpr int kMostRefinements = 4;
 
-// The refinement of the best designs starts from even frequencies four
-// times as close as the band picture's (0.1 MHz apart on 14 to 30 MHz):
-// the feeder's narrow resonances of a long array can lie between two of
-// the band picture's and change neither, and the search, which seeks out
-// the designs that look best, would find exactly those.
-constexpr int kCloseEvenFrequencies = 161;
+// The refinement of the best designs starts from even frequencies twice
+// as close as the band picture's (0.2 MHz apart on 14 to 30 MHz) and also
+// looks between the frequencies analysed (FeederSweep::refine): the
+// feeder's narrow resonances of a long array can lie between two of the
+// band picture's and change neither, and the search, which seeks out the
+// designs that look best, would find exactly those.
+constexpr int kCloseEvenFrequencies = 81;
 constexpr size_t kCloseMostFrequencies = 401;
 
 // Feeders whose lowest gain is this close to the best one's count as
@@ -143,8 +152,8 @@ OptimiseCandidate bestFeeder(Tried& t, const OptimiseLimits& limits) {
     // one of the smallest worst SWR.
     const double topGain = tried[best].lowestGain;
     auto margin = [&](const OptimiseCandidate& c) {
-        return std::min((limits.worstSwr - c.balun.worstSwr) * kFrontToBackPerSwr,
-                        c.lowestFrontToBack - limits.lowestFrontToBack);
+        return std::min((limits.worstSwr - kSwrToSpare - c.balun.worstSwr) * kFrontToBackPerSwr,
+                        c.lowestFrontToBack - limits.lowestFrontToBack - kFrontToBackToSpare);
     };
     auto preferable = [&](const OptimiseCandidate& a, const OptimiseCandidate& b) {
         const bool aEqual = a.within && a.lowestGain >= topGain - kEqualGain;
@@ -200,9 +209,9 @@ OptimiseCandidate measureCandidate(const Design& design, EntryWay way, std::vect
     c.meanGain = band.meanGain;
     c.lowestFrontToBack = band.lowestFrontToBack;
     c.points = std::move(points);
-    const double swrOver = c.balun.worstSwr - limits.worstSwr;
-    const double frontToBackShort = limits.lowestFrontToBack - c.lowestFrontToBack;
-    c.within = c.balun.worstSwr <= limits.worstSwr && c.lowestFrontToBack >= limits.lowestFrontToBack;
+    const double swrOver = c.balun.worstSwr - (limits.worstSwr - kSwrToSpare);
+    const double frontToBackShort = limits.lowestFrontToBack + kFrontToBackToSpare - c.lowestFrontToBack;
+    c.within = swrOver <= 0 && frontToBackShort <= 0;
     c.shortfall = std::max(0.0, swrOver) + std::max(0.0, frontToBackShort) / kFrontToBackPerSwr;
     if (std::isnan(c.shortfall)) c.shortfall = INFINITY;
     if (!std::isfinite(c.lowestGain)) c.lowestGain = -INFINITY;

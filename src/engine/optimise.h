@@ -47,13 +47,15 @@ struct OptimiseCandidate {
     double meanGain = 0;             // dBi
     double lowestFrontToBack = 0;    // dB
     bool refined = false;            // analysed as the band picture analyses a design, refined
-    bool within = false;             // within the limits
+    bool within = false;             // within the limits, with the margins to spare
     double shortfall = 0;            // how far outside them; 0 within
 };
 
-// The measure of a design with a feeder against the limits: within them,
-// or how far outside (the SWR above its limit, plus a tenth of the dB of
-// front-to-back below its limit: 0.1 in SWR counts as 1 dB).
+// The measure of a design with a feeder against the limits: within them
+// with 0.02 of SWR and 0.5 dB of front-to-back to spare (what a model
+// segmented otherwise may find beside this one), or how far outside (the
+// SWR above that, plus a tenth of the dB of front-to-back below: 0.1 in
+// SWR counts as 1 dB).
 OptimiseCandidate measureCandidate(const Design& design, EntryWay way, std::vector<BandPoint> points,
                                    const OptimiseLimits& limits);
 

@@ -22,9 +22,9 @@ constexpr double kFrontToBackStep = 3.0;  // dB
 // for comparing neighbours it counts as very large.
 double comparable(double swr) { return std::isfinite(swr) ? swr : 1e9; }
 
-// How far past its thresholds the change between two neighbours goes: above
-// one, the interval between them is split.
-double change(const BandPoint& a, const BandPoint& b, double reference) {
+}  // namespace
+
+double curveChange(const BandPoint& a, const BandPoint& b, double reference) {
     const double swr = std::abs(comparable(standingWaveRatio(a.R, a.X, reference)) -
                                 comparable(standingWaveRatio(b.R, b.X, reference))) / kSwrStep;
     const double gain = std::abs(a.gain - b.gain) / kGainStep;
@@ -32,8 +32,6 @@ double change(const BandPoint& a, const BandPoint& b, double reference) {
     const double most = std::max({swr, gain, frontToBack});
     return std::isnan(most) ? INFINITY : most;
 }
-
-}  // namespace
 
 double sweepReference(const Design& d) { return zinKnown(d) ? double(d.Zin) : 50.0; }
 
@@ -48,7 +46,7 @@ std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint
         const BandPoint& a = points[i - 1];
         const BandPoint& b = points[i];
         if (!(b.F - a.F >= narrowest)) continue;
-        const double by = change(a, b, reference);
+        const double by = curveChange(a, b, reference);
         if (!(by > 1.0)) continue;
         const double midpoint = analysisFrequency((a.F + b.F) / 2.0);
         // Neighbours one step of the seventh digit apart have no frequency

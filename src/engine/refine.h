@@ -13,6 +13,12 @@ namespace torva {
 // 50 ohms when Zin is unknown.
 double sweepReference(const Design& design);
 
+// How far past its thresholds the change between two points of a curve
+// goes (SWR against `reference` by 0.3, gain by 0.5 dB, front-to-back by
+// 3 dB; the largest of the three): above one, a refined sweep splits the
+// interval between them.
+double curveChange(const BandPoint& a, const BandPoint& b, double reference);
+
 // The next frequencies of a refined sweep, from the points found so far (in
 // frequency order): the midpoint of every pair of neighbours whose SWR
 // against the sweep's reference differs by more than 0.3, whose gain differs

@@ -196,6 +196,20 @@ std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t el
     return out;
 }
 
+ArrayResponse responseBetween(const ArrayResponse& a, const ArrayResponse& b, double f) {
+    ArrayResponse r = a;
+    r.F = f;
+    const double t = b.F > a.F ? (f - a.F) / (b.F - a.F) : 0.0;
+    auto along = [t](Complex x, Complex y) { return x + t * (y - x); };
+    for (size_t i = 0; i < r.admittance.size() && i < b.admittance.size(); ++i)
+        r.admittance[i] = along(a.admittance[i], b.admittance[i]);
+    for (size_t k = 0; k < r.ahead.size() && k < b.ahead.size(); ++k) {
+        r.ahead[k] = {along(a.ahead[k].theta, b.ahead[k].theta), along(a.ahead[k].phi, b.ahead[k].phi)};
+        r.behind[k] = {along(a.behind[k].theta, b.behind[k].theta), along(a.behind[k].phi, b.behind[k].phi)};
+    }
+    return r;
+}
+
 std::vector<double> feederLines(const Design& d) {
     std::vector<double> lines;
     for (int n = 1; n < int(d.N); ++n) lines.push_back((double(d.CS[n]) - double(d.CS[n - 1])) * 0.0254);

@@ -45,6 +45,13 @@ struct ArrayResponse {
 std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
                                               const std::vector<double>& frequencies);
 
+// The array's response at `f` between two frequencies analysed, each of
+// its figures taken on the straight line between theirs. The array's
+// admittances and fields change slowly with frequency next to the
+// feeder's resonances, which come from the lines; solved with its lines at
+// `f`, it shows where a resonance lies between two frequencies analysed.
+ArrayResponse responseBetween(const ArrayResponse& a, const ArrayResponse& b, double f);
+
 // The lengths, metres, of the feeder's lines between neighbouring element
 // centres of the array, rear to front: the engine's lines are as long as
 // the centres are apart.
