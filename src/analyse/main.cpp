@@ -168,7 +168,7 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
                               ", feeders finished", float(t.candidatesDone), " of", float(t.candidatesKnown),
                               ", trying", pat("####", t.lowestFeeder), " to", pat("####", t.highestFeeder), " ohms"));
             return true;
-        });
+        }, ground);
     }
     if (tuning.end == AnalysisEnd::Failed) return trimmed(tuning.problem);
     if (tuning.end == AnalysisEnd::Stopped || tuning.candidates.empty())

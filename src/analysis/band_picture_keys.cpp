@@ -132,13 +132,14 @@ bool bandPicture(Screen& screen, Design& design, const Ground& ground, const std
         // and the band picture no longer shows it, so back to the main menu.
         case 'T':
         case 't':
-            if (feederTuningScreen(screen, design, points)) return false;
+            if (feederTuningScreen(screen, design, points, ground)) return false;
             redraw = true;
             break;
-        // The array optimised in the engine: kept, it is another design.
+        // The array optimised in the engine (in free space, so beside it the
+        // design's free-space figures): kept, it is another design.
         case 'O':
         case 'o':
-            if (optimiseScreen(screen, design, points)) return false;
+            if (optimiseScreen(screen, design, ground.overGround() ? freeSpace : points)) return false;
             redraw = true;
             break;
         // Where the array is analysed: a new choice analyses the band again.

@@ -102,11 +102,12 @@ std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, 
     return {cat(lead, swrText(advice.worstSwr), ";"), " in the engine no other balun does better."};
 }
 
-bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current) {
+bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const Ground& ground) {
     if (refuseUnmodelled(s, d)) return false;
     std::optional<TuneProgressScreen> progress;
     const FeederTuning tuning =
-        tuneFeeder(d, engineSlots(), kBandPictureColumns, progressOnScreen<TuneProgressScreen, TuneProgress>(s, progress));
+        tuneFeeder(d, engineSlots(), kBandPictureColumns, progressOnScreen<TuneProgressScreen, TuneProgress>(s, progress),
+                   ground);
     if (searchShowsNothing(s, tuning.end, tuning.problem, !tuning.candidates.empty(),
                            " The tuning was stopped before any feeder was finished."))
         return false;

@@ -154,9 +154,11 @@ std::string arrayModel(const Design& d, const std::vector<int>& segments, const 
     return out;
 }
 
-std::string responseModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies) {
+std::string responseModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
+                          const Ground& ground) {
     const int elements = int(segments.size());
-    std::string out = arrayWires(d, segments, "TORVA array response");
+    std::string out = arrayWires(d, segments, "TORVA array response", ground);
+    const char* const pattern = ground.overGround() ? kVerticalPlane : kAheadAndBehind;
     for (const double frequency : frequencies) {
         out += frequencyCards(frequency);
         // Each element driven in turn: a new group of sources replaces the
@@ -169,7 +171,7 @@ std::string responseModel(const Design& d, const std::vector<int>& segments, con
             for (int n = 1; n <= elements; ++n)
                 out += (Card("EX 0") << float(n) << centreSegment(segments, n)
                                      << (n == driven ? "0 1. 0." : "0 1.E-9 0.")).line();
-            out += kAheadAndBehind;
+            out += pattern;
         }
     }
     out += "EN\n";

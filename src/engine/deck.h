@@ -52,9 +52,11 @@ std::string analysisModel(const Design& design, const std::vector<int>& segments
 // The array without its feeder, as the feeders shared take it
 // (engine/response.h): the wires as in analysisModel, and at each frequency
 // each element driven in turn with 1 V at its centre, every other centre
-// shorted, with the gains straight ahead and straight behind for each.
+// shorted, with the gains straight ahead and straight behind for each;
+// over ground, the wires and the ground as analysisModel has them and the
+// vertical plane through the boom ahead and behind for each.
 std::string responseModel(const Design& design, const std::vector<int>& segments,
-                          const std::vector<double>& frequencies);
+                          const std::vector<double>& frequencies, const Ground& ground = Ground());
 
 // The NEC-2 model of the array at one frequency, as the band analysis
 // models it, with the pattern every 2 degrees in both planes (see

@@ -9,7 +9,8 @@
 
 namespace torva {
 
-FeederSweep::FeederSweep(const Design& array) : array_(array), lines_(feederLines(array)) {}
+FeederSweep::FeederSweep(const Design& array, const Ground& ground)
+    : array_(array), ground_(ground), lines_(feederLines(array)) {}
 
 std::vector<BandPoint> FeederSweep::points(float zchar) {
     std::map<double, BandPoint>& known = solved_[zchar];
@@ -116,12 +117,12 @@ AnalysisEnd FeederSweep::run(std::vector<double> frequencies, const std::vector<
         if (started < frequencies.size()) return takeRun(0, frequencies, round, started);
         return std::nullopt;
     };
-    feed.model = [](const EngineModel& m, const Job& job) {
-        return responseModel(*m.design, m.segments, job.frequencies);
+    feed.model = [this](const EngineModel& m, const Job& job) {
+        return responseModel(*m.design, m.segments, job.frequencies, ground_);
     };
     std::vector<ArrayResponse> read;
-    feed.read = [&read](const EngineModel& m, const Job& job, std::string_view output) {
-        read = readArrayResponses(output, m.segments.size(), job.frequencies);
+    feed.read = [&read, this](const EngineModel& m, const Job& job, std::string_view output) {
+        read = readArrayResponses(output, m.segments.size(), job.frequencies, ground_.overGround());
         return read.size();
     };
     // When a round is finished, the next one is the midpoints where any

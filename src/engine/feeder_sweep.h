@@ -20,8 +20,9 @@ namespace torva {
 
 class FeederSweep {
 public:
-    // `array` is the calculated array; its own feeder plays no part.
-    explicit FeederSweep(const Design& array);
+    // `array` is the calculated array; its own feeder plays no part. Over
+    // ground, each feeder's gains are those at the take-off angle.
+    explicit FeederSweep(const Design& array, const Ground& ground = Ground());
 
     // Analyses the array: the band's even frequencies first (once), then
     // rounds of midpoints wherever the curves of any of `feeders` change
@@ -76,6 +77,7 @@ private:
     std::vector<Split> resonancesBetween(float zchar, const Design& withIt, double narrowest);
 
     Design array_;
+    Ground ground_;
     bool lookBetween_ = false;
     std::vector<double> lines_;
     std::vector<ArrayResponse> responses_;

@@ -53,18 +53,21 @@ bool number(std::string_view field, double& value) {
 // every element's centre, then the field ahead and behind.
 class FrequencyReader {
 public:
-    FrequencyReader(size_t elements, double frequency) : elements_(elements) {
+    FrequencyReader(size_t elements, double frequency, bool overGround)
+        : elements_(elements), directions_(overGround ? kElevations : 1), overGround_(overGround) {
         response_.F = frequency;
         response_.elements = elements;
         response_.admittance.assign(elements * elements, Complex(NAN, NAN));
-        response_.ahead.assign(elements, FarField{Complex(NAN, NAN), Complex(NAN, NAN)});
+        response_.ahead.assign(elements * directions_, FarField{Complex(NAN, NAN), Complex(NAN, NAN)});
         response_.behind = response_.ahead;
+        if (overGround) response_.elevations.assign(directions_, NAN);
     }
 
     void line(std::string_view text) {
         if (text.find("ANTENNA INPUT PARAMETERS") != std::string_view::npos) {
             ++driven_;
             section_ = InputTable;
+            aheadRows_ = behindRows_ = 0;
             return;
         }
         if (text.find("RADIATION PATTERNS") != std::string_view::npos) {
@@ -79,6 +82,9 @@ public:
     // The response, when every excitation was read whole.
     bool whole() const {
         if (driven_ != elements_ || !good_) return false;
+        if (std::any_of(response_.elevations.begin(), response_.elevations.end(),
+                        [](double e) { return std::isnan(e); }))
+            return false;
         auto finite = [](Complex c) { return std::isfinite(c.real()) && std::isfinite(c.imag()); };
         if (!std::all_of(response_.admittance.begin(), response_.admittance.end(), finite)) return false;
         for (const std::vector<FarField>* side : {&response_.ahead, &response_.behind})
@@ -115,16 +121,34 @@ private:
         if (f.size() < 11 || !number(f[0], theta) || !number(f[1], phi)) return;
         for (size_t i = 0; i < 4; ++i)
             if (!number(f[f.size() - 4 + i], values[i])) return;
-        if (std::abs(theta - 90.0) > 0.5) return;
+        if (!overGround_ && std::abs(theta - 90.0) > 0.5) return;
         constexpr double kRadiansPerDegree = M_PI / 180.0;
         const FarField field{std::polar(values[0], values[1] * kRadiansPerDegree),
                              std::polar(values[2], values[3] * kRadiansPerDegree)};
-        if (std::abs(phi) < 0.5) response_.ahead[driven_ - 1] = field;
-        else if (std::abs(phi - 180.0) < 0.5) response_.behind[driven_ - 1] = field;
+        // The directions in the order of the pattern cards' rows; over
+        // ground the elevation of each, the same ahead and behind.
+        const bool isAhead = std::abs(phi) < 0.5, isBehind = std::abs(phi - 180.0) < 0.5;
+        size_t& rows = isAhead ? aheadRows_ : behindRows_;
+        if (!(isAhead || isBehind) || rows >= directions_) return;
+        const size_t d = rows++;
+        (isAhead ? response_.ahead : response_.behind)[d * elements_ + (driven_ - 1)] = field;
+        if (overGround_) {
+            const double elevation = 90.0 - theta;
+            double& kept = response_.elevations[d];
+            if (std::isnan(kept)) kept = elevation;
+            else if (std::abs(kept - elevation) > 1e-6) good_ = false;
+        }
     }
+
+    // Over ground the vertical plane through the boom is read at 91
+    // elevations, 90 (straight up) down to the horizon.
+    static constexpr size_t kElevations = 91;
 
     enum { Elsewhere, InputTable, PatternTable } section_ = Elsewhere;
     size_t elements_;
+    size_t directions_;
+    bool overGround_;
+    size_t aheadRows_ = 0, behindRows_ = 0;
     size_t driven_ = 0;  // the element driven in the block being read, from 1
     bool good_ = true;
     ArrayResponse response_;
@@ -157,11 +181,13 @@ bool solve(std::vector<Complex>& a, std::vector<Complex>& b, size_t n) {
     return true;
 }
 
-double gain_dBi(const std::vector<FarField>& fields, const std::vector<Complex>& volts, double inputPower) {
+// The gain in direction d of the fields, with the elements' voltages.
+double gain_dBi(const std::vector<FarField>& fields, size_t d, const std::vector<Complex>& volts, double inputPower) {
     Complex theta(0, 0), phi(0, 0);
-    for (size_t k = 0; k < fields.size(); ++k) {
-        theta += volts[k] * fields[k].theta;
-        phi += volts[k] * fields[k].phi;
+    const size_t n = volts.size();
+    for (size_t k = 0; k < n; ++k) {
+        theta += volts[k] * fields[d * n + k].theta;
+        phi += volts[k] * fields[d * n + k].phi;
     }
     const double intensity = (std::norm(theta) + std::norm(phi)) / (2.0 * kEngineWaveImpedance);
     const double gain = 4.0 * M_PI * intensity / inputPower;
@@ -171,7 +197,7 @@ double gain_dBi(const std::vector<FarField>& fields, const std::vector<Complex>&
 }  // namespace
 
 std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
-                                              const std::vector<double>& frequencies) {
+                                              const std::vector<double>& frequencies, bool overGround) {
     // The engine heads each frequency's tables with this line; what comes
     // before the first one is the geometry, printed once.
     constexpr std::string_view kHeading = "--------- FREQUENCY --------";
@@ -183,7 +209,7 @@ std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t el
         const size_t from = at + kHeading.size();
         at = output.find(kHeading, from);
         const std::string_view tables = output.substr(from, at == std::string_view::npos ? at : at - from);
-        FrequencyReader reader(elements, frequency);
+        FrequencyReader reader(elements, frequency, overGround);
         for (size_t start = 0; start < tables.size();) {
             size_t end = tables.find('\n', start);
             if (end == std::string_view::npos) end = tables.size();
@@ -203,7 +229,7 @@ ArrayResponse responseBetween(const ArrayResponse& a, const ArrayResponse& b, do
     auto along = [t](Complex x, Complex y) { return x + t * (y - x); };
     for (size_t i = 0; i < r.admittance.size() && i < b.admittance.size(); ++i)
         r.admittance[i] = along(a.admittance[i], b.admittance[i]);
-    for (size_t k = 0; k < r.ahead.size() && k < b.ahead.size(); ++k) {
+    for (size_t k = 0; k < r.ahead.size() && k < b.ahead.size() && k < b.behind.size(); ++k) {
         r.ahead[k] = {along(a.ahead[k].theta, b.ahead[k].theta), along(a.ahead[k].phi, b.ahead[k].phi)};
         r.behind[k] = {along(a.behind[k].theta, b.behind[k].theta), along(a.behind[k].phi, b.behind[k].phi)};
     }
@@ -262,8 +288,25 @@ BandPoint feederPoint(const ArrayResponse& r, const std::vector<double>& lines, 
         p.gain = p.back = kNoRadiation_dBi;
         return p;
     }
-    p.gain = gain_dBi(r.ahead, volts, inputPower);
-    p.back = gain_dBi(r.behind, volts, inputPower);
+    if (r.elevations.empty()) {
+        p.gain = gain_dBi(r.ahead, 0, volts, inputPower);
+        p.back = gain_dBi(r.behind, 0, volts, inputPower);
+        return p;
+    }
+    // Over ground: the strongest forward radiation, at the lowest elevation
+    // of those as strong.
+    size_t best = 0;
+    double strongest = -INFINITY;
+    for (size_t d = 0; d < r.elevations.size(); ++d) {
+        const double g = gain_dBi(r.ahead, d, volts, inputPower);
+        if (g > strongest || (g == strongest && r.elevations[d] < r.elevations[best])) {
+            best = d;
+            strongest = g;
+        }
+    }
+    p.gain = strongest;
+    p.back = gain_dBi(r.behind, best, volts, inputPower);
+    p.takeOff = r.elevations[best];
     return p;
 }
 

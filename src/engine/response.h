@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/band.h"
+#include "engine/ground.h"
 #include "model/design.h"
 
 // The array without its feeder, as the engine solves it at one frequency:
@@ -32,10 +33,16 @@ struct ArrayResponse {
     // other centre shorted.
     std::vector<std::complex<double>> admittance;
     // For 1 V at the centre of each element (the others shorted): the
-    // field straight ahead of the front element and straight behind the
-    // rear one, in the horizontal plane.
+    // field ahead of the front element and behind the rear one, at each
+    // direction: in free space one, straight ahead and straight behind in
+    // the horizontal plane; over ground one for each elevation of the
+    // vertical plane through the boom. ahead[d * elements + k]: direction
+    // d, element k + 1.
     std::vector<FarField> ahead;
     std::vector<FarField> behind;
+    // Over ground, the elevation of each direction, degrees above the
+    // horizon; empty in free space.
+    std::vector<double> elevations;
 };
 
 // The responses in the engine's output of responseModel for an array of
@@ -43,7 +50,7 @@ struct ArrayResponse {
 // tables are all there as numbers, up to the first that is not (a short
 // list says where the engine stopped).
 std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
-                                              const std::vector<double>& frequencies);
+                                              const std::vector<double>& frequencies, bool overGround = false);
 
 // The array's response at `f` between two frequencies analysed, each of
 // its figures taken on the straight line between theirs. The array's
@@ -59,9 +66,11 @@ std::vector<double> feederLines(const Design& array);
 
 // What the engine finds for the array with its transposed feeder of `zchar`
 // ohms (the lines `lines` long) and the source at the centre of the front
-// element: the input impedance and the gains ahead and behind. A point
-// where the array would take no power (a negative input resistance) has
-// the gains the engine gives no radiation, -999.99 dBi.
+// element: the input impedance and the gains ahead and behind. Over
+// ground, the gains at the take-off angle (the lowest elevation of the
+// strongest forward radiation) and that angle. A point where the array
+// would take no power (a negative input resistance) has the gains the
+// engine gives no radiation, -999.99 dBi.
 BandPoint feederPoint(const ArrayResponse& response, const std::vector<double>& lines, double zchar);
 
 }  // namespace torva

@@ -109,9 +109,9 @@ std::vector<FeederCandidate> candidatesOf(const Design& d, FeederSweep& sweep, c
 
 }  // namespace
 
-FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const TuneWatch& watch) {
+FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const TuneWatch& watch, const Ground& ground) {
     FeederTuning tuning;
-    FeederSweep sweep(d);
+    FeederSweep sweep(d, ground);
     std::vector<float> finished;  // the feeders of the steps finished
     std::vector<float> refined;   // the feeders the sweep is refined for
     std::vector<float> step = coarseFeeders();

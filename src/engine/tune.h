@@ -6,6 +6,7 @@
 
 #include "engine/band.h"
 #include "engine/figures.h"
+#include "engine/ground.h"
 #include "engine/pool.h"
 #include "model/design.h"
 
@@ -85,6 +86,8 @@ struct FeederTuning {
 // a plot of `columns` columns wherever a feeder tried so far needs it,
 // and every candidate is measured at all its frequencies. A watch
 // returning false stops it with the candidates of the steps finished.
-FeederTuning tuneFeeder(const Design& design, unsigned engines, int columns, const TuneWatch& watch);
+// Over ground, every candidate's gains are those at the take-off angle.
+FeederTuning tuneFeeder(const Design& design, unsigned engines, int columns, const TuneWatch& watch,
+                        const Ground& ground = Ground());
 
 }  // namespace torva

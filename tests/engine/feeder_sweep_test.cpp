@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/deck.h"
+#include "engine/ground.h"
 #include "engine/feeder_sweep.h"
 #include "engine/output.h"
 #include "engine/pool.h"
@@ -67,6 +68,49 @@ TEST(SharedFeeders, EachFeederAsTheEngineGivesItAlone) {
         ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;
         for (size_t i = 0; i < frequencies.size(); ++i)
             expectSamePoint(feederPoint(responses[i], feederLines(worked), zchar), band.points[i]);
+    }
+}
+
+// Over ground the same holds at the take-off angle: the worked design 10 m
+// over average ground and over perfect ground, each feeder as the engine's
+// own model of the array with it gives the input impedance, the take-off
+// angle and the gains there. The take-off angle is read at whole degrees:
+// where two elevations are within the engine's printed hundredth of a dB,
+// the two may name neighbouring degrees.
+TEST(SharedFeeders, OverGroundEachFeederAsTheEngineGivesItAlone) {
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    const Design worked = workedCalculated(73);
+    const std::vector<double> frequencies = {14, 20.55, 24.8};
+    const float tenMetres = float(10.0 / 0.0254);
+    for (const Ground& ground : {presetGround(kDefaultGroundPreset, tenMetres, false), perfectGround(tenMetres, false)}) {
+        SCOPED_TRACE(int(ground.kind));
+        const std::vector<int> segments = modelSegments(worked);
+        const EngineRun run = runEngineOnce(responseModel(worked, segments, frequencies, ground), 14, [] { return true; });
+        ASSERT_EQ(run.end, AnalysisEnd::Done) << run.problem;
+        const std::vector<ArrayResponse> responses = readArrayResponses(run.output, size_t(worked.N), frequencies, true);
+        ASSERT_EQ(responses.size(), frequencies.size());
+        for (const float zchar : {73.0f, 181.0f, 600.0f}) {
+            SCOPED_TRACE(zchar);
+            const EngineRun alone = runEngineOnce(analysisModel(withFeeder(worked, zchar), segments, frequencies, ground),
+                                                  14, [] { return true; });
+            ASSERT_EQ(alone.end, AnalysisEnd::Done) << alone.problem;
+            const std::vector<BandPoint> engine = readEngineOutputs(alone.output, int(worked.N), frequencies, true);
+            ASSERT_EQ(engine.size(), frequencies.size());
+            for (size_t i = 0; i < frequencies.size(); ++i) {
+                const BandPoint shared = feederPoint(responses[i], feederLines(worked), zchar);
+                SCOPED_TRACE(frequencies[i]);
+                const double z = std::hypot(engine[i].R, engine[i].X);
+                EXPECT_NEAR(shared.R, engine[i].R, kImpedanceDigits * z);
+                EXPECT_NEAR(shared.X, engine[i].X, kImpedanceDigits * z);
+                EXPECT_NEAR(shared.takeOff, engine[i].takeOff, 1.0);
+                if (shared.takeOff == engine[i].takeOff) {
+                    EXPECT_NEAR(shared.gain, engine[i].gain, kGainDigits);
+                    EXPECT_NEAR(shared.back, engine[i].back, kDeepRearGainDigits);
+                } else {
+                    EXPECT_NEAR(shared.gain, engine[i].gain, 0.02);
+                }
+            }
+        }
     }
 }
 
