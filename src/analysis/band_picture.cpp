@@ -308,7 +308,7 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     s.locate(29, 1);
     s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
     s.locate(30, 1);
-    s.print(" Enter menu", false);
+    s.print(" G ground  Enter menu", false);
 }
 
 void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, const std::vector<BandPoint>& points,
@@ -400,7 +400,7 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
     s.locate(29, 1);
     s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
     s.locate(30, 1);
-    s.print(" Enter menu  G ground", false);
+    s.print(" G ground  Enter menu", false);
 }
 
 }  // namespace torva

@@ -228,7 +228,7 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     EXPECT_NEAR(number(m[6]), third.gain, 0.005);
     EXPECT_NEAR(number(m[7]), third.frontToBack(), 0.05);
     EXPECT_EQ(rows[28], " Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise");
-    EXPECT_EQ(rows[29], " Enter menu");
+    EXPECT_EQ(rows[29], " G ground  Enter menu");
 
     // Each trace runs across the whole band in its panel: SWR against Zin
     // (yellow) and on the coax through the balun (green), gain (yellow) over the dashed
