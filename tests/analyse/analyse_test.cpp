@@ -746,6 +746,25 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
     EXPECT_GE(count, size_t(kSweepFrequencies));
     EXPECT_NE(readFile("R.S1P").find("NEC-2 (nec2c) over average ground (13, 0.005 S/m) at 50 ft\r\n"),
               std::string::npos);
+
+    // The feeder tuned over the same ground: the table's figures are those
+    // at the take-off angle, and the files are those of the chosen feeder
+    // over that ground. The optimiser stays in free space.
+    const Result tuned = runAnalyse({"--tune", "--ground", "perfect", "--height", "10m", "--csv", "T.CSV", "W.LPD"});
+    ASSERT_EQ(tuned.status, 0) << tuned.err;
+    EXPECT_NE(tuned.err.find("  <- chosen"), std::string::npos) << tuned.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(tuned.err, m, std::regex(R"(\n +(\d+) +\d+ +\d:\d +\d+\.\d\d +(-?\d+\.\d\d) +-?\d+\.\d  <- chosen)")))
+        << tuned.err;
+    // Over perfect ground the gain at the take-off angle is some 5 to 6 dB
+    // above free space's (the worked design's lowest there is about 6).
+    EXPECT_GT(std::stod(m[2]), 9.0) << tuned.err;
+    writeWorkedFile("C.LPD", std::stof(m[1]));
+    const Result chosen = runAnalyse({"--ground", "perfect", "--height", "10m", "C.LPD"});
+    ASSERT_EQ(chosen.status, 0) << chosen.err;
+    EXPECT_EQ(readFile("T.CSV"), chosen.out);
+    EXPECT_EQ(runAnalyse({"--optimise", "--ground", "perfect", "--height", "10m", "W.LPD"}).err,
+              "torva-analyse: --optimise analyses the array in free space: leave out --ground\n");
 }
 
 }  // namespace
