@@ -184,6 +184,29 @@ std::string groundMarkerRow(const Design& d, const BandPoint& p, bool withZin, B
                       aligned(pat("###.#", p.frontToBack()))));
 }
 
+// The rows below the panels: on `row` the worst SWR of each curve (named
+// as the curve's label and the marker row name it), the mean gain and the
+// lowest front-to-back; on the next the marker's row, when there is one;
+// then the keys on rows 29 and 30.
+void drawBandFooter(Screen& s, const Design& d, const std::vector<BandPoint>& points, const BalunFit& balun,
+                    bool withZin, int row, const std::string& markerText) {
+    s.locate(row, 1);
+    const BandFigures band = bandFigures(points);
+    const std::string onCoax = cat(" ", balunName(balun.balun), spaced(pat("###.##", balun.worstSwr)));
+    const std::string onZin = withZin ? cat(" Zin", spaced(pat("###.##", worstSwr(points, double(d.Zin)))), ",") : "";
+    s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(pat("###.##", band.meanGain)),
+                       " dBi, lowest F/B", spaced(pat("###.#", band.lowestFrontToBack)), " dB")),
+            false);
+    if (!markerText.empty()) {
+        s.locate(row + 1, 1);
+        s.print(markerText, false);
+    }
+    s.locate(29, 1);
+    s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
+    s.locate(30, 1);
+    s.print(" G ground  Enter menu", false);
+}
+
 }  // namespace
 
 std::string spaced(const std::string& text) {
@@ -292,23 +315,8 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     if (marked) drawMarker(s, fbPanel, markerX);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
-    s.locate(26, 1);
-    // The worst SWR of each curve, named as the curve's label and the
-    // marker row name it.
-    const BandFigures band = bandFigures(points);
-    const std::string onCoax = cat(" ", balunName(balun.balun), spaced(pat("###.##", balun.worstSwr)));
-    const std::string onZin = withZin ? cat(" Zin", spaced(pat("###.##", worstSwr(points, double(d.Zin)))), ",") : "";
-    s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(pat("###.##", band.meanGain)),
-                       " dBi, lowest F/B", spaced(pat("###.#", band.lowestFrontToBack)), " dB")),
-            false);
-    if (marked) {
-        s.locate(27, 1);
-        s.print(markerRow(d, points[marker], withZin, balun.balun), false);
-    }
-    s.locate(29, 1);
-    s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
-    s.locate(30, 1);
-    s.print(" G ground  Enter menu", false);
+    drawBandFooter(s, d, points, balun, withZin, 26,
+                   marked ? markerRow(d, points[marker], withZin, balun.balun) : std::string());
 }
 
 void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, const std::vector<BandPoint>& points,
@@ -386,21 +394,8 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
     if (marked) drawMarker(s, fbPanel, markerX);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
-    s.locate(27, 1);
-    const BandFigures band = bandFigures(points);
-    const std::string onCoax = cat(" ", balunName(balun.balun), spaced(pat("###.##", balun.worstSwr)));
-    const std::string onZin = withZin ? cat(" Zin", spaced(pat("###.##", worstSwr(points, double(d.Zin)))), ",") : "";
-    s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(pat("###.##", band.meanGain)),
-                       " dBi, lowest F/B", spaced(pat("###.#", band.lowestFrontToBack)), " dB")),
-            false);
-    if (marked) {
-        s.locate(28, 1);
-        s.print(groundMarkerRow(d, points[marker], withZin, balun.balun), false);
-    }
-    s.locate(29, 1);
-    s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
-    s.locate(30, 1);
-    s.print(" G ground  Enter menu", false);
+    drawBandFooter(s, d, points, balun, withZin, 27,
+                   marked ? groundMarkerRow(d, points[marker], withZin, balun.balun) : std::string());
 }
 
 }  // namespace torva
