@@ -184,6 +184,50 @@ std::string groundMarkerRow(const Design& d, const BandPoint& p, bool withZin, B
                       aligned(pat("###.#", p.frontToBack()))));
 }
 
+// What the band picture's panels must show of the points: the highest SWR
+// of either curve (held to kSwrShown), the gains and the front-to-back
+// (held to kFrontToBackShown).
+struct ValueRanges {
+    double swrTop = 1;
+    double gainLow = INFINITY, gainHigh = -INFINITY;
+    double fbLow = INFINITY, fbHigh = -INFINITY;
+};
+ValueRanges valueRanges(const Design& d, const std::vector<BandPoint>& points, double coax) {
+    ValueRanges r;
+    for (const BandPoint& p : points) {
+        const double onCoax = standingWaveRatio(p.R, p.X, coax);
+        const double reference = zinKnown(d) ? standingWaveRatio(p.R, p.X, double(d.Zin)) : onCoax;
+        r.swrTop = std::max({r.swrTop, std::min(onCoax, kSwrShown), std::min(reference, kSwrShown)});
+        r.gainLow = std::min(r.gainLow, p.gain);
+        r.gainHigh = std::max(r.gainHigh, p.gain);
+        const double fb = std::clamp(p.frontToBack(), -kFrontToBackShown, kFrontToBackShown);
+        r.fbLow = std::min(r.fbLow, fb);
+        r.fbHigh = std::max(r.fbHigh, fb);
+    }
+    return r;
+}
+
+// The SWR panel on rows 2 to 7 (8 with the frequency labels): against Zin
+// (yellow, when known) and on 50-ohm coax through the band's best balun
+// (green), and the marker at pixel column markerX (none below 0).
+void drawBandSwrPanel(Screen& s, const Design& d, const FrequencyScale& scale, const std::vector<BandPoint>& points,
+                      const BalunFit& balun, double swrTop, int markerX, bool frequencyLabels) {
+    const bool withZin = zinKnown(d);
+    const double coax = double(balunReference(balun.balun));
+    const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
+    const std::string throughBalun = cat("50-ohm coax through a ", balunName(balun.balun), " balun (green)");
+    drawFrame(s, swrPanel, scale,
+              withZin ? cat(" SWR against Zin =", spaced(pat("####", d.Zin)), " ohms (yellow); ", throughBalun)
+                      : cat(" SWR on ", throughBalun, "; the design's Zin is unknown"),
+              frequencyLabels);
+    if (markerX >= 0) drawMarker(s, swrPanel, markerX);
+    if (withZin)
+        drawTrace(s, swrPanel, scale, points,
+                  [&d](const BandPoint& p) { return standingWaveRatio(p.R, p.X, double(d.Zin)); }, kYellow);
+    drawTrace(s, swrPanel, scale, points, [coax](const BandPoint& p) { return standingWaveRatio(p.R, p.X, coax); },
+              kGreen);
+}
+
 // The rows below the panels: on `row` the worst SWR of each curve (named
 // as the curve's label and the marker row name it), the mean gain and the
 // lowest front-to-back; on the next the marker's row, when there is one;
@@ -261,25 +305,12 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     s.clear();
     const FrequencyScale scale{d.F1, d.FH};
     const bool withZin = zinKnown(d);
-    auto swrZin = [&](const BandPoint& p) { return standingWaveRatio(p.R, p.X, double(d.Zin)); };
-    // The second curve: on 50-ohm coax through the best of the baluns over
-    // the band (a 1:1 balun puts the array on the coax as it is).
     const BalunFit balun = bestBalun(points);
-    const double coax = double(balunReference(balun.balun));
-    auto swrCoax = [coax](const BandPoint& p) { return standingWaveRatio(p.R, p.X, coax); };
     auto gain = [](const BandPoint& p) { return p.gain; };
     auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
-
-    double swrTop = 1, gainLow = INFINITY, gainHigh = -INFINITY, fbLow = INFINITY, fbHigh = -INFINITY;
-    for (const BandPoint& p : points) {
-        const double reference = withZin ? swrZin(p) : swrCoax(p);
-        swrTop = std::max({swrTop, std::min(swrCoax(p), kSwrShown), std::min(reference, kSwrShown)});
-        gainLow = std::min(gainLow, p.gain);
-        gainHigh = std::max(gainHigh, p.gain);
-        const double fb = std::clamp(p.frontToBack(), -kFrontToBackShown, kFrontToBackShown);
-        fbLow = std::min(fbLow, fb);
-        fbHigh = std::max(fbHigh, fb);
-    }
+    ValueRanges range = valueRanges(d, points, double(balunReference(balun.balun)));
+    double& gainLow = range.gainLow;
+    double& gainHigh = range.gainHigh;
     const bool tableGain = std::isfinite(d.GAIN);
     if (tableGain) {
         gainLow = std::min(gainLow, double(d.GAIN));
@@ -293,14 +324,7 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     const bool marked = marker < points.size();
     const int markerX = marked ? scale.x(points[marker].F) : 0;
 
-    const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
-    const std::string throughBalun = cat("50-ohm coax through a ", balunName(balun.balun), " balun (green)");
-    drawFrame(s, swrPanel, scale,
-              withZin ? cat(" SWR against Zin =", spaced(pat("####", d.Zin)), " ohms (yellow); ", throughBalun)
-                      : cat(" SWR on ", throughBalun, "; the design's Zin is unknown"));
-    if (marked) drawMarker(s, swrPanel, markerX);
-    if (withZin) drawTrace(s, swrPanel, scale, points, swrZin, kYellow);
-    drawTrace(s, swrPanel, scale, points, swrCoax, kGreen);
+    drawBandSwrPanel(s, d, scale, points, balun, range.swrTop, marked ? markerX : -1, true);
 
     const Panel gainPanel{10, valueAxis(gainLow, gainHigh, 1, false)};
     drawFrame(s, gainPanel, scale,
@@ -310,7 +334,7 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     if (tableGain) drawDashed(s, gainPanel, double(d.GAIN));
     drawTrace(s, gainPanel, scale, points, gain, kYellow);
 
-    const Panel fbPanel{18, valueAxis(fbLow, fbHigh, 1, false)};
+    const Panel fbPanel{18, valueAxis(range.fbLow, range.fbHigh, 1, false)};
     drawFrame(s, fbPanel, scale, " Front-to-back ratio, dB (yellow)");
     if (marked) drawMarker(s, fbPanel, markerX);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
@@ -324,10 +348,7 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
     s.clear();
     const FrequencyScale scale{d.F1, d.FH};
     const bool withZin = zinKnown(d);
-    auto swrZin = [&](const BandPoint& p) { return standingWaveRatio(p.R, p.X, double(d.Zin)); };
     const BalunFit balun = bestBalun(points);
-    const double coax = double(balunReference(balun.balun));
-    auto swrCoax = [coax](const BandPoint& p) { return standingWaveRatio(p.R, p.X, coax); };
     auto gain = [](const BandPoint& p) { return p.gain; };
     auto takeOff = [](const BandPoint& p) { return p.takeOff; };
     auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
@@ -335,16 +356,11 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
     // its gaps as a curve.
     const bool withFreeSpace = freeSpace.size() >= size_t(kSweepFrequencies);
 
-    double swrTop = 1, gainLow = INFINITY, gainHigh = -INFINITY, fbLow = INFINITY, fbHigh = -INFINITY;
+    ValueRanges range = valueRanges(d, points, double(balunReference(balun.balun)));
+    double& gainLow = range.gainLow;
+    double& gainHigh = range.gainHigh;
     double angleLow = INFINITY, angleHigh = -INFINITY;
     for (const BandPoint& p : points) {
-        const double reference = withZin ? swrZin(p) : swrCoax(p);
-        swrTop = std::max({swrTop, std::min(swrCoax(p), kSwrShown), std::min(reference, kSwrShown)});
-        gainLow = std::min(gainLow, p.gain);
-        gainHigh = std::max(gainHigh, p.gain);
-        const double fb = std::clamp(p.frontToBack(), -kFrontToBackShown, kFrontToBackShown);
-        fbLow = std::min(fbLow, fb);
-        fbHigh = std::max(fbHigh, fb);
         angleLow = std::min(angleLow, p.takeOff);
         angleHigh = std::max(angleHigh, p.takeOff);
     }
@@ -365,15 +381,7 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
 
     // Four panels of a heading and five label rows each; the frequencies
     // are labelled below the last.
-    const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
-    const std::string throughBalun = cat("50-ohm coax through a ", balunName(balun.balun), " balun (green)");
-    drawFrame(s, swrPanel, scale,
-              withZin ? cat(" SWR against Zin =", spaced(pat("####", d.Zin)), " ohms (yellow); ", throughBalun)
-                      : cat(" SWR on ", throughBalun, "; the design's Zin is unknown"),
-              false);
-    if (marked) drawMarker(s, swrPanel, markerX);
-    if (withZin) drawTrace(s, swrPanel, scale, points, swrZin, kYellow);
-    drawTrace(s, swrPanel, scale, points, swrCoax, kGreen);
+    drawBandSwrPanel(s, d, scale, points, balun, range.swrTop, marked ? markerX : -1, false);
 
     const Panel gainPanel{8, valueAxis(gainLow, gainHigh, 1, false)};
     drawFrame(s, gainPanel, scale,
@@ -389,7 +397,7 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
     if (marked) drawMarker(s, anglePanel, markerX);
     drawTrace(s, anglePanel, scale, points, takeOff, kYellow);
 
-    const Panel fbPanel{20, valueAxis(fbLow, fbHigh, 1, false)};
+    const Panel fbPanel{20, valueAxis(range.fbLow, range.fbHigh, 1, false)};
     drawFrame(s, fbPanel, scale, " Front-to-back ratio at the take-off angle, dB (yellow)");
     if (marked) drawMarker(s, fbPanel, markerX);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);

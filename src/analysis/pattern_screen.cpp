@@ -168,17 +168,21 @@ void drawGroundPattern(Screen& screen, const Design& d, const Ground& ground, do
                      aligned(formatPattern("###.#", f.frontToBack)), " dB"));
 }
 
+// A pattern that could not be computed: the line why, then a key returns
+// to the band picture.
+void patternFailed(Screen& screen, const std::string& problem) {
+    screen.clear();
+    screen.locate(1, 1);
+    printProblem(screen, problem);
+    screen.print(" ");
+    anyKeyReturnsToBandPicture(screen);
+}
+
 }  // namespace
 
 void groundPatternScreen(Screen& screen, const Design& design, const Ground& ground, const BandPoint& point) {
     const double frequency = point.F;
-    auto failed = [&screen](const std::string& problem) {
-        screen.clear();
-        screen.locate(1, 1);
-        printProblem(screen, problem);
-        screen.print(" ");
-        anyKeyReturnsToBandPicture(screen);
-    };
+    auto failed = [&screen](const std::string& problem) { patternFailed(screen, problem); };
     if (std::string refusal = modelRefusal(design); !refusal.empty()) return failed(refusal);
     if (std::string refusal = groundRefusal(design, ground); !refusal.empty()) return failed(refusal);
     screen.clear();
@@ -203,13 +207,7 @@ void groundPatternScreen(Screen& screen, const Design& design, const Ground& gro
 }
 
 void patternScreen(Screen& screen, const Design& design, double frequency) {
-    auto failed = [&screen](const std::string& problem) {
-        screen.clear();
-        screen.locate(1, 1);
-        printProblem(screen, problem);
-        screen.print(" ");
-        anyKeyReturnsToBandPicture(screen);
-    };
+    auto failed = [&screen](const std::string& problem) { patternFailed(screen, problem); };
     if (std::string refusal = modelRefusal(design); !refusal.empty()) return failed(refusal);
 
     screen.clear();
