@@ -58,7 +58,7 @@ std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, in
         Design withIt = array_;
         changeFeeder(withIt, z);
         const double narrowest = oneColumn(array_, columns);
-        std::vector<Split> more = refinementSplits(withIt, points(z), narrowest);
+        std::vector<Split> more = refinementSplits(withIt, points(z), narrowest, ground_.overGround());
         if (lookBetween_) {
             const std::vector<Split> between = resonancesBetween(z, withIt, narrowest);
             more.insert(more.end(), between.begin(), between.end());
@@ -114,7 +114,7 @@ AnalysisEnd FeederSweep::run(std::vector<double> frequencies, const std::vector<
 
     JobFeed feed;
     feed.next = [&]() -> std::optional<Job> {
-        if (started < frequencies.size()) return takeRun(0, frequencies, round, started);
+        if (started < frequencies.size()) return takeRun(0, frequencies, round, started, frequenciesPerRun(ground_));
         return std::nullopt;
     };
     feed.model = [this](const EngineModel& m, const Job& job) {

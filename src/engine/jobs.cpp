@@ -141,9 +141,9 @@ struct Engine {
 
 }  // namespace
 
-Job takeRun(size_t design, const std::vector<double>& frequencies, size_t round, size_t& started) {
+Job takeRun(size_t design, const std::vector<double>& frequencies, size_t round, size_t& started, size_t perRun) {
     const size_t size = frequencies.size() - round;
-    const size_t runs = (size + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
+    const size_t runs = (size + perRun - 1) / perRun;
     const size_t even = size / runs, longer = size % runs;  // the first `longer` runs take one more
     const size_t index = started;
     started += index - round < longer * (even + 1) ? even + 1 : even;

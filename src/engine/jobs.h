@@ -35,10 +35,11 @@ struct Job {
 // The next run of a design's frequencies, from `started` on, which it moves
 // past the run. A round of frequencies (a whole sweep, or the midpoints a
 // refinement adds; the one beginning at `round` and ending with the list)
-// is shared out in runs of at most kFrequenciesPerRun, as even as they go:
-// 41 as 4, 4, ... 3, 3. The runs depend only on the round, never on how
+// is shared out in runs of at most `perRun` (kFrequenciesPerRun unless
+// given), as even as they go: 41 as 4, 4, ... 3, 3. The runs depend only on the round, never on how
 // many engines there are, so every machine gives the same points.
-Job takeRun(size_t design, const std::vector<double>& frequencies, size_t round, size_t& started);
+Job takeRun(size_t design, const std::vector<double>& frequencies, size_t round, size_t& started,
+            size_t perRun = kFrequenciesPerRun);
 
 // A design as the engines take it: its segments and the wire of its
 // source (the front element).

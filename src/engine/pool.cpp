@@ -32,23 +32,27 @@ void readBandPoints(JobFeed& feed, std::vector<BandPoint>& read, const std::vect
 
 }  // namespace
 
+size_t frequenciesPerRun(const Ground& ground) { return ground.kind == GroundKind::Real ? 1 : kFrequenciesPerRun; }
+
 unsigned engineSlots() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 1 ? unsigned(online) : 1;
 }
 
 BandAnalysis runEngines(const Design& d, const std::vector<double>& frequencies, unsigned engines,
-                        const SweepWatch& watch) {
+                        const SweepWatch& watch, const Ground& ground) {
+    if (std::string refusal = groundRefusal(d, ground); !refusal.empty())
+        return BandAnalysis{AnalysisEnd::Failed, {}, refusal};
     const size_t count = frequencies.size();
     std::vector<BandPoint> points(count);
     size_t next = 0, done = 0;
     JobFeed feed;
     feed.next = [&]() -> std::optional<Job> {
         if (next == count) return std::nullopt;
-        return takeRun(0, frequencies, 0, next);
+        return takeRun(0, frequencies, 0, next, frequenciesPerRun(ground));
     };
     std::vector<BandPoint> found;
-    readBandPoints(feed, found);
+    readBandPoints(feed, found, {ground});
     feed.finished = [&](const Job& job) {
         std::copy(found.begin(), found.end(), points.begin() + ptrdiff_t(job.index));
         done += found.size();
@@ -99,7 +103,9 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
     feed.next = [&]() -> std::optional<Job> {
         for (size_t i = 0; i < sweeps.size(); ++i) {
             RefinedSweep& s = sweeps[i];
-            if (s.started < s.frequencies.size()) return takeRun(i, s.frequencies, s.round, s.started);
+            if (s.started < s.frequencies.size())
+                return takeRun(i, s.frequencies, s.round, s.started,
+                               frequenciesPerRun(i < grounds.size() ? grounds[i] : Ground()));
         }
         return std::nullopt;
     };
@@ -117,7 +123,8 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         s.round = s.frequencies.size();
         const Design& d = designs[job.design];
         const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
-        const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns));
+        const bool overGround = job.design < grounds.size() && grounds[job.design].overGround();
+        const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns), overGround);
         s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
         s.complete = more.empty();
     };

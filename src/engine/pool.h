@@ -45,18 +45,26 @@ unsigned engineSlots();
 // The most frequencies one engine process analyses, one after the other.
 inline constexpr size_t kFrequenciesPerRun = 4;
 
+// The same over `ground`: one over real ground, where the engine computes
+// the ground's tables anew for each frequency and a frequency costs it some
+// twenty times starting and reading the model; one frequency a run then
+// wastes little, and the few midpoints of a late round are shared evenly
+// among the engines instead of waiting on the one given four.
+size_t frequenciesPerRun(const Ground& ground);
+
 // Runs the engine over the frequencies in a private temporary folder that
 // is removed afterwards, however the sweep ends: up to `engines` child
 // processes at once (at least one, never more than there are frequencies),
-// each on a few consecutive frequencies (at most kFrequenciesPerRun) with
+// each on a few consecutive frequencies (at most frequenciesPerRun) with
 // its own model and output files, started in frequency order as others
 // finish. The points come back in frequency order whatever order the
 // engines finish in, the same as one engine at a time would give. An engine
 // that fails stops the others, and the problem line names the first of its
 // frequencies that it left without tables; a watch that returns false
-// stops them all.
+// stops them all. The array is analysed over `ground` (free space unless
+// given).
 BandAnalysis runEngines(const Design& design, const std::vector<double>& frequencies, unsigned engines,
-                        const SweepWatch& watch);
+                        const SweepWatch& watch, const Ground& ground = Ground());
 
 // Where refined sweeps stand, summed over the designs being swept.
 struct RefineProgress {

@@ -17,6 +17,8 @@ namespace {
 constexpr double kSwrStep = 0.3;
 constexpr double kGainStep = 0.5;         // dB
 constexpr double kFrontToBackStep = 3.0;  // dB
+// Over ground, the bend in steps an interval inside the band needs as well.
+constexpr double kOverGroundBend = 1.5;
 
 // An SWR of a load the engine gave with negative resistance is infinite;
 // for comparing neighbours it counts as very large.
@@ -39,7 +41,41 @@ double oneColumn(const Design& d, int columns) {
     return (highestFrequency(d) - lowestFrequency(d)) / double(columns);
 }
 
-std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint>& points, double narrowest) {
+namespace {
+
+// The three curves of a point in steps of their thresholds.
+struct Steps {
+    double swr, gain, frontToBack;
+};
+
+Steps inSteps(const BandPoint& p, double reference) {
+    return {comparable(standingWaveRatio(p.R, p.X, reference)) / kSwrStep, p.gain / kGainStep,
+            p.frontToBack() / kFrontToBackStep};
+}
+
+// How far, in steps, the straight line from a to b leaves the line of the
+// interval beside it (from `side` to a, or b to `side`), carried over the
+// width of a to b: the bend of the curves there. A curve that only climbs
+// or falls steadily has none, whatever its slope.
+double bendBeside(const BandPoint& a, const BandPoint& b, const BandPoint& side, double reference) {
+    const Steps x = inSteps(a, reference), y = inSteps(b, reference), z = inSteps(side, reference);
+    const double width = b.F - a.F;
+    const bool left = side.F < a.F;
+    const double otherWidth = left ? a.F - side.F : side.F - b.F;
+    auto bend = [&](double va, double vb, double vs) {
+        const double slope = (vb - va) / width;
+        const double beside = left ? (va - vs) / otherWidth : (vs - vb) / otherWidth;
+        return std::abs(slope - beside) * width;
+    };
+    const double most = std::max({bend(x.swr, y.swr, z.swr), bend(x.gain, y.gain, z.gain),
+                                  bend(x.frontToBack, y.frontToBack, z.frontToBack)});
+    return std::isnan(most) ? INFINITY : most;
+}
+
+}  // namespace
+
+std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint>& points, double narrowest,
+                                    bool overGround) {
     std::vector<Split> splits;
     const double reference = sweepReference(d);
     for (size_t i = 1; i < points.size(); ++i) {
@@ -48,6 +84,17 @@ std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint
         if (!(b.F - a.F >= narrowest)) continue;
         const double by = curveChange(a, b, reference);
         if (!(by > 1.0)) continue;
+        // Over ground a frequency costs the engine some five times as much
+        // (the ground's tables are computed anew for each), so an interval
+        // inside the band is split only where the curves also bend there:
+        // a resonance bends them, a steady climb of the front-to-back ratio
+        // or the gain does not, and its straight line is already drawn true.
+        // The intervals at the band's ends have a neighbour on one side only
+        // and are split by their change alone.
+        if (overGround && i >= 2 && i + 1 < points.size() &&
+            !(std::max(bendBeside(a, b, points[i - 2], reference), bendBeside(a, b, points[i + 1], reference)) >
+              kOverGroundBend))
+            continue;
         const double midpoint = analysisFrequency((a.F + b.F) / 2.0);
         // Neighbours one step of the seventh digit apart have no frequency
         // between them.
@@ -79,8 +126,8 @@ std::vector<double> largestSplits(std::vector<Split> splits, size_t room) {
 }
 
 std::vector<double> refinementFrequencies(const Design& d, const std::vector<BandPoint>& points, size_t room,
-                                         double narrowest) {
-    return largestSplits(refinementSplits(d, points, narrowest), room);
+                                         double narrowest, bool overGround) {
+    return largestSplits(refinementSplits(d, points, narrowest, overGround), room);
 }
 
 }  // namespace torva

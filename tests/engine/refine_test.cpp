@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "engine/band.h"
+#include "engine/ground.h"
 #include "engine/pool.h"
 #include "engine/reflection.h"
 #include "engine/refine.h"
 #include "engine/results_text.h"
 #include "format/numfmt.h"
+#include "model/units.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
 #include "support/temp_dir.h"
@@ -100,6 +102,40 @@ TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
         const std::vector<double> next = refinementFrequencies(d, points, c.room, oneColumn(d, kBandColumns));
         ASSERT_EQ(next.size(), c.midpoints.size());
         for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(next[i], c.midpoints[i]);
+    }
+}
+
+// Over ground an interval inside the band is split only where the curves
+// bend there as well as change fast; one at the band's ends by its change
+// alone. Six points 0.4 MHz apart, SWR 1 unless said, front-to-back in dB.
+TEST(RefinementFrequencies, OverGroundOnlyWhereTheCurvesBend) {
+    const Design d = band50();
+    struct Case {
+        const char* what;
+        std::vector<double> R, frontToBack;
+        std::vector<double> free, overGround;
+    };
+    const std::vector<double> matched(6, 50.0), steady(6, 20.0);
+    const Case cases[] = {
+        {"front-to-back climbing 3.5 dB a step", matched, {16, 19.5, 23, 26.5, 30, 33.5},
+         {14.2, 14.6, 15.0, 15.4, 15.8}, {14.2, 15.8}},
+        {"a resonance: SWR 3 at 15.2 MHz", {50, 50, 50, 150, 50, 50}, steady, {15.0, 15.4}, {15.0, 15.4}},
+        {"front-to-back turning to climb 3.1 dB a step: a bend of 1.03 steps", matched, {16, 16, 16, 19.1, 22.2, 25.3},
+         {15.0, 15.4, 15.8}, {15.8}},
+        {"front-to-back turning to climb 4.6 dB a step: a bend of 1.53 steps", matched,
+         {16, 16, 16, 20.6, 25.2, 29.8}, {15.0, 15.4, 15.8}, {15.0, 15.8}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<BandPoint> points;
+        for (size_t i = 0; i < 6; ++i) points.push_back(point(14 + 0.4 * double(i), c.R[i], 7, c.frontToBack[i]));
+        for (const bool overGround : {false, true}) {
+            const std::vector<double> next =
+                refinementFrequencies(d, points, kMostFrequencies, oneColumn(d, kBandColumns), overGround);
+            const std::vector<double>& expected = overGround ? c.overGround : c.free;
+            ASSERT_EQ(next.size(), expected.size()) << (overGround ? "over ground" : "free space");
+            for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(formatShortest(next[i]), formatShortest(expected[i]));
+        }
     }
 }
 
@@ -253,6 +289,49 @@ TEST(RefinedSweeps, WorkedDesignFindsTheResonanceNear20Point5MHz) {
     EXPECT_NE(std::find(written.begin(), written.end(), "20.35"), written.end());
     // The marker shows the same text.
     for (const BandPoint& p : points) EXPECT_EQ(formatDefault(p.F), " " + formatShortest(p.F));
+}
+
+// The worked design over average ground with the boom at 50 ft: its refined
+// sweep, which splits inside the band only where the curves bend, finds
+// the band's worst SWR, lowest gain and lowest front-to-back at least as
+// well as an even sweep every 0.1 MHz (161 frequencies), from fewer.
+TEST(RefinedSweeps, OverGroundFindsTheExtremesOfAFinerEvenSweep) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Design d = workedCalculated(73);
+    const Ground ground = presetGround(kDefaultGroundPreset, feetToInches(50), false);
+    const std::vector<BandAnalysis> refined =
+        refinedSweeps({d}, engineSlots(), kBandColumns, [](const RefineProgress&) { return true; }, {ground});
+    ASSERT_EQ(refined.size(), 1u);
+    ASSERT_EQ(refined[0].end, AnalysisEnd::Done) << refined[0].problem;
+    const BandAnalysis even = runEngines(d, sweepFrequencies(d, 161), engineSlots(),
+                                         [](const SweepProgress&) { return true; }, ground);
+    ASSERT_EQ(even.end, AnalysisEnd::Done) << even.problem;
+    ASSERT_EQ(even.points.size(), 161u);
+
+    struct Extremes {
+        double worstSwr = 0, lowestGain = INFINITY, lowestFrontToBack = INFINITY;
+    };
+    auto extremes = [&](const std::vector<BandPoint>& points) {
+        Extremes e;
+        for (const BandPoint& p : points) {
+            EXPECT_TRUE(std::isfinite(p.takeOff)) << p.F;
+            e.worstSwr = std::max(e.worstSwr, standingWaveRatio(p.R, p.X, d.Zin));
+            e.lowestGain = std::min(e.lowestGain, p.gain);
+            e.lowestFrontToBack = std::min(e.lowestFrontToBack, p.frontToBack());
+        }
+        return e;
+    };
+    const Extremes r = extremes(refined[0].points), e = extremes(even.points);
+    EXPECT_LT(refined[0].points.size(), even.points.size());
+    EXPECT_TRUE(strictlyAscending(refined[0].points));
+    EXPECT_GE(r.worstSwr, e.worstSwr);
+    EXPECT_LE(r.lowestGain, e.lowestGain);
+    EXPECT_LE(r.lowestFrontToBack, e.lowestFrontToBack);
+    // The feeder's resonance near 20.6 MHz is there: worse than SWR 3.
+    EXPECT_GT(r.worstSwr, 3.0);
+    EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
 // A frequency of the analysis is the value at seven significant digits,
