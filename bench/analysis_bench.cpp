@@ -135,7 +135,9 @@ BENCHMARK(OneProcessAllFrequencies)->Unit(benchmark::kSecond)->Iterations(1)->Us
 // SIGMA 0.16, 73-ohm feeder) as the band picture runs it, in free space
 // (state.range(0) 0) and over average ground with the boom at 50 ft (1):
 // real ground by the Sommerfeld-Norton method recomputes the ground's
-// tables at every frequency. Compare the two from one run.
+// tables at every frequency. Compare the two from one run, the repetitions
+// interleaved (--benchmark_enable_random_interleaving=true): the machine's
+// speed drifts between minutes.
 void RefinedSweepOverGround(benchmark::State& state) {
     const Design design = runHeadless("nnd14\n30\n1\ny\n.9\n.16\n\nc\n\n73\nn\n").design;
     if (design.CALCULATED != 1) {
