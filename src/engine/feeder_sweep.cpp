@@ -58,7 +58,7 @@ std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, in
         Design withIt = array_;
         changeFeeder(withIt, z);
         const double narrowest = oneColumn(array_, columns);
-        std::vector<Split> more = refinementSplits(withIt, points(z), narrowest, ground_.overGround());
+        std::vector<Split> more = refinementSplits(withIt, points(z), narrowest, ground_.kind == GroundKind::Real);
         if (lookBetween_) {
             const std::vector<Split> between = resonancesBetween(z, withIt, narrowest);
             more.insert(more.end(), between.begin(), between.end());

@@ -123,8 +123,8 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         s.round = s.frequencies.size();
         const Design& d = designs[job.design];
         const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
-        const bool overGround = job.design < grounds.size() && grounds[job.design].overGround();
-        const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns), overGround);
+        const bool realGround = job.design < grounds.size() && grounds[job.design].kind == GroundKind::Real;
+        const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns), realGround);
         s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
         s.complete = more.empty();
     };

@@ -17,8 +17,9 @@ namespace {
 constexpr double kSwrStep = 0.3;
 constexpr double kGainStep = 0.5;         // dB
 constexpr double kFrontToBackStep = 3.0;  // dB
-// Over ground, the bend in steps an interval inside the band needs as well.
-constexpr double kOverGroundBend = 1.5;
+// Over real ground, the bend in steps an interval inside the band needs as
+// well.
+constexpr double kRealGroundBend = 1.5;
 
 // An SWR of a load the engine gave with negative resistance is infinite;
 // for comparing neighbours it counts as very large.
@@ -75,7 +76,7 @@ double bendBeside(const BandPoint& a, const BandPoint& b, const BandPoint& side,
 }  // namespace
 
 std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint>& points, double narrowest,
-                                    bool overGround) {
+                                    bool realGround) {
     std::vector<Split> splits;
     const double reference = sweepReference(d);
     for (size_t i = 1; i < points.size(); ++i) {
@@ -84,16 +85,16 @@ std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint
         if (!(b.F - a.F >= narrowest)) continue;
         const double by = curveChange(a, b, reference);
         if (!(by > 1.0)) continue;
-        // Over ground a frequency costs the engine some five times as much
-        // (the ground's tables are computed anew for each), so an interval
+        // Over real ground a frequency costs the engine some five times as
+        // much (the ground's tables are computed anew for each), so an interval
         // inside the band is split only where the curves also bend there:
         // a resonance bends them, a steady climb of the front-to-back ratio
         // or the gain does not, and its straight line is already drawn true.
         // The intervals at the band's ends have a neighbour on one side only
         // and are split by their change alone.
-        if (overGround && i >= 2 && i + 1 < points.size() &&
+        if (realGround && i >= 2 && i + 1 < points.size() &&
             !(std::max(bendBeside(a, b, points[i - 2], reference), bendBeside(a, b, points[i + 1], reference)) >
-              kOverGroundBend))
+              kRealGroundBend))
             continue;
         const double midpoint = analysisFrequency((a.F + b.F) / 2.0);
         // Neighbours one step of the seventh digit apart have no frequency
@@ -126,8 +127,8 @@ std::vector<double> largestSplits(std::vector<Split> splits, size_t room) {
 }
 
 std::vector<double> refinementFrequencies(const Design& d, const std::vector<BandPoint>& points, size_t room,
-                                         double narrowest, bool overGround) {
-    return largestSplits(refinementSplits(d, points, narrowest, overGround), room);
+                                         double narrowest, bool realGround) {
+    return largestSplits(refinementSplits(d, points, narrowest, realGround), room);
 }
 
 }  // namespace torva

@@ -26,14 +26,14 @@ double curveChange(const BandPoint& a, const BandPoint& b, double reference);
 // that are at least `narrowest` MHz apart, and whose midpoint as a
 // frequency of the analysis lies strictly between them. When there are more
 // than `room`, those of the largest change go first. In ascending order.
-// Over ground, where the engine's frequency costs several times as much, a
-// pair with neighbours on both sides is split only where the curves also
-// bend: where, for one of the three curves in steps of its threshold, the
-// slope from the pair's first point to its second differs from the slope of
-// the interval before or after it by more than 1.5 steps over the pair's
-// width.
+// Over real ground (`realGround`), where the engine's frequency costs some
+// five times as much, a pair with neighbours on both sides is split only
+// where the curves also bend: where, for one of the three curves in steps
+// of its threshold, the slope from the pair's first point to its second
+// differs from the slope of the interval before or after it by more than
+// 1.5 steps over the pair's width.
 std::vector<double> refinementFrequencies(const Design& design, const std::vector<BandPoint>& points, size_t room,
-                                         double narrowest, bool overGround = false);
+                                         double narrowest, bool realGround = false);
 
 // The same in two halves, for several feeders of one array at once: every
 // interval to split with how far past its thresholds its change goes, in
@@ -45,7 +45,7 @@ struct Split {
     double midpoint;
 };
 std::vector<Split> refinementSplits(const Design& design, const std::vector<BandPoint>& points, double narrowest,
-                                    bool overGround = false);
+                                    bool realGround = false);
 std::vector<double> largestSplits(std::vector<Split> splits, size_t room);
 
 // One column of a plot that shows the band, F1 to FH, over `columns`

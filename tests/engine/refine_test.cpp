@@ -105,15 +105,15 @@ TEST(RefinementFrequencies, WithoutRoomForAllTheLargestChangesGoFirst) {
     }
 }
 
-// Over ground an interval inside the band is split only where the curves
-// bend there as well as change fast; one at the band's ends by its change
-// alone. Six points 0.4 MHz apart, SWR 1 unless said, front-to-back in dB.
-TEST(RefinementFrequencies, OverGroundOnlyWhereTheCurvesBend) {
+// Over real ground an interval inside the band is split only where the
+// curves bend there as well as change fast; one at the band's ends by its
+// change alone. Six points 0.4 MHz apart, SWR 1 unless said, front-to-back in dB.
+TEST(RefinementFrequencies, OverRealGroundOnlyWhereTheCurvesBend) {
     const Design d = band50();
     struct Case {
         const char* what;
         std::vector<double> R, frontToBack;
-        std::vector<double> free, overGround;
+        std::vector<double> free, realGround;
     };
     const std::vector<double> matched(6, 50.0), steady(6, 20.0);
     const Case cases[] = {
@@ -129,11 +129,11 @@ TEST(RefinementFrequencies, OverGroundOnlyWhereTheCurvesBend) {
         SCOPED_TRACE(c.what);
         std::vector<BandPoint> points;
         for (size_t i = 0; i < 6; ++i) points.push_back(point(14 + 0.4 * double(i), c.R[i], 7, c.frontToBack[i]));
-        for (const bool overGround : {false, true}) {
+        for (const bool realGround : {false, true}) {
             const std::vector<double> next =
-                refinementFrequencies(d, points, kMostFrequencies, oneColumn(d, kBandColumns), overGround);
-            const std::vector<double>& expected = overGround ? c.overGround : c.free;
-            ASSERT_EQ(next.size(), expected.size()) << (overGround ? "over ground" : "free space");
+                refinementFrequencies(d, points, kMostFrequencies, oneColumn(d, kBandColumns), realGround);
+            const std::vector<double>& expected = realGround ? c.realGround : c.free;
+            ASSERT_EQ(next.size(), expected.size()) << (realGround ? "over real ground" : "free space");
             for (size_t i = 0; i < next.size(); ++i) EXPECT_EQ(formatShortest(next[i]), formatShortest(expected[i]));
         }
     }
