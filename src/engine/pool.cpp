@@ -96,6 +96,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         sweeps[i].first = sweeps[i].frequencies.size();
     }
 
+    auto groundOf = [&grounds](size_t design) { return design < grounds.size() ? grounds[design] : Ground(); };
     JobFeed feed;
     // The lowest design with a frequency waiting goes first, so one design
     // is finished as early as it can be; another design's frequencies fill
@@ -104,8 +105,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         for (size_t i = 0; i < sweeps.size(); ++i) {
             RefinedSweep& s = sweeps[i];
             if (s.started < s.frequencies.size())
-                return takeRun(i, s.frequencies, s.round, s.started,
-                               frequenciesPerRun(i < grounds.size() ? grounds[i] : Ground()));
+                return takeRun(i, s.frequencies, s.round, s.started, frequenciesPerRun(groundOf(i)));
         }
         return std::nullopt;
     };
@@ -123,8 +123,8 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         s.round = s.frequencies.size();
         const Design& d = designs[job.design];
         const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
-        const bool realGround = job.design < grounds.size() && grounds[job.design].kind == GroundKind::Real;
-        const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns), realGround);
+        const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns),
+                                                               groundOf(job.design).kind == GroundKind::Real);
         s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
         s.complete = more.empty();
     };
