@@ -18,8 +18,10 @@ constexpr double kSwrStep = 0.3;
 constexpr double kGainStep = 0.5;         // dB
 constexpr double kFrontToBackStep = 3.0;  // dB
 // Over real ground, the bend in steps an interval inside the band needs as
-// well.
-constexpr double kRealGroundBend = 1.5;
+// well. A straight line drawn across a bend of two steps misses the curve by
+// about half a step at most (a quarter of the bend), the most the free-space
+// rule leaves between neighbours it does not split.
+constexpr double kRealGroundBend = 2.0;
 
 // An SWR of a load the engine gave with negative resistance is infinite;
 // for comparing neighbours it counts as very large.

@@ -31,7 +31,7 @@ double curveChange(const BandPoint& a, const BandPoint& b, double reference);
 // where the curves also bend: where, for one of the three curves in steps
 // of its threshold, the slope from the pair's first point to its second
 // differs from the slope of the interval before or after it by more than
-// 1.5 steps over the pair's width.
+// 2 steps over the pair's width.
 std::vector<double> refinementFrequencies(const Design& design, const std::vector<BandPoint>& points, size_t room,
                                          double narrowest, bool realGround = false);
 

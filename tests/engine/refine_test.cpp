@@ -120,10 +120,10 @@ TEST(RefinementFrequencies, OverRealGroundOnlyWhereTheCurvesBend) {
         {"front-to-back climbing 3.5 dB a step", matched, {16, 19.5, 23, 26.5, 30, 33.5},
          {14.2, 14.6, 15.0, 15.4, 15.8}, {14.2, 15.8}},
         {"a resonance: SWR 3 at 15.2 MHz", {50, 50, 50, 150, 50, 50}, steady, {15.0, 15.4}, {15.0, 15.4}},
-        {"front-to-back turning to climb 3.1 dB a step: a bend of 1.03 steps", matched, {16, 16, 16, 19.1, 22.2, 25.3},
+        {"front-to-back turning to climb 5.7 dB a step: a bend of 1.9 steps", matched, {16, 16, 16, 21.7, 27.4, 33.1},
          {15.0, 15.4, 15.8}, {15.8}},
-        {"front-to-back turning to climb 4.6 dB a step: a bend of 1.53 steps", matched,
-         {16, 16, 16, 20.6, 25.2, 29.8}, {15.0, 15.4, 15.8}, {15.0, 15.8}},
+        {"front-to-back turning to climb 6.3 dB a step: a bend of 2.1 steps", matched,
+         {16, 16, 16, 22.3, 28.6, 34.9}, {15.0, 15.4, 15.8}, {15.0, 15.8}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
