@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -153,12 +154,12 @@ std::vector<BandPoint> readEngineOutputs(std::string_view output, int sourceTag,
     return points;
 }
 
-std::optional<RadiationPattern> readPatternOutput(std::string_view output) {
-    // The engine prints one table per pattern card, in the order of the
-    // cards: the plane of the elements, then the plane through the boom.
-    RadiationPattern pattern;
-    pattern.elements.assign(kSamples, NAN);
-    pattern.boom.assign(kSamples, NAN);
+namespace {
+
+// Every row of the engine's pattern tables, with the index of its table in
+// the order of the pattern cards (0 for the first): false as soon as `take`
+// refuses a row.
+bool eachPatternRow(std::string_view output, const std::function<bool(int table, const PatternRow& row)>& take) {
     int table = -1;
     std::istringstream in{std::string(output)};
     for (std::string line; std::getline(in, line);) {
@@ -166,15 +167,31 @@ std::optional<RadiationPattern> readPatternOutput(std::string_view output) {
             ++table;
             continue;
         }
-        if (table != 0 && table != 1) continue;
+        if (table < 0) continue;
         const std::optional<PatternRow> row = patternRow(line);
-        if (!row) continue;
-        std::optional<size_t> k;
-        if (table == 0 && std::abs(row->theta - 90.0) < kAngleTolerance_deg) k = sampleAt(row->phi);
-        if (table == 1 && std::abs(row->phi) < kAngleTolerance_deg) k = sampleAt(90.0 - row->theta);
-        if (!k) return std::nullopt;
-        (table == 0 ? pattern.elements : pattern.boom)[*k] = row->total;
+        if (row && !take(table, *row)) return false;
     }
+    return true;
+}
+
+}  // namespace
+
+std::optional<RadiationPattern> readPatternOutput(std::string_view output) {
+    // The engine prints one table per pattern card, in the order of the
+    // cards: the plane of the elements, then the plane through the boom.
+    RadiationPattern pattern;
+    pattern.elements.assign(kSamples, NAN);
+    pattern.boom.assign(kSamples, NAN);
+    const bool read = eachPatternRow(output, [&pattern](int table, const PatternRow& row) {
+        if (table > 1) return true;
+        std::optional<size_t> k;
+        if (table == 0 && std::abs(row.theta - 90.0) < kAngleTolerance_deg) k = sampleAt(row.phi);
+        if (table == 1 && std::abs(row.phi) < kAngleTolerance_deg) k = sampleAt(90.0 - row.theta);
+        if (!k) return false;
+        (table == 0 ? pattern.elements : pattern.boom)[*k] = row.total;
+        return true;
+    });
+    if (!read) return std::nullopt;
     for (const std::vector<double>* cut : {&pattern.elements, &pattern.boom})
         if (!std::all_of(cut->begin(), cut->end(), [](double g) { return std::isfinite(g); })) return std::nullopt;
     return pattern;
@@ -187,25 +204,15 @@ std::optional<GroundPattern> readGroundPatternOutput(std::string_view output, do
     GroundPattern pattern;
     pattern.takeOff = takeOff_deg;
     pattern.azimuth.assign(kSamples, NAN);
-    int table = -1;
-    std::istringstream in{std::string(output)};
-    for (std::string line; std::getline(in, line);) {
-        if (line.find("RADIATION PATTERNS") != std::string::npos) {
-            ++table;
-            continue;
-        }
-        if (table < 0 || table > 2) continue;
-        const std::optional<PatternRow> row = patternRow(line);
-        if (!row) continue;
-        if (table < 2) {
-            if (!plane.take(*row)) return std::nullopt;
-            continue;
-        }
-        const std::optional<size_t> k = sampleAt(row->phi);
-        if (!k || std::abs(90.0 - row->theta - takeOff_deg) > 0.5) return std::nullopt;
-        pattern.azimuth[*k] = row->total;
-    }
-    if (!plane.complete()) return std::nullopt;
+    const bool read = eachPatternRow(output, [&](int table, const PatternRow& row) {
+        if (table > 2) return true;
+        if (table < 2) return plane.take(row);
+        const std::optional<size_t> k = sampleAt(row.phi);
+        if (!k || std::abs(90.0 - row.theta - takeOff_deg) > 0.5) return false;
+        pattern.azimuth[*k] = row.total;
+        return true;
+    });
+    if (!read || !plane.complete()) return std::nullopt;
     if (!std::all_of(pattern.azimuth.begin(), pattern.azimuth.end(), [](double g) { return std::isfinite(g); }))
         return std::nullopt;
     // Over the top: 0 to 90 ahead, then 91 to 180 behind (elevation 180 - k).

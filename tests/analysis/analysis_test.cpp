@@ -457,28 +457,6 @@ TEST(AnalysisScreen, EscapeDuringTheRunGoesBackToTheMainMenu) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
-// Escape while the engines are busy: the stand-in engines say where they
-// run and wait; Escape is typed once every engine the analysis starts
-// runs, or after ten seconds.
-class EscapeWhenRunning : public Backend {
-public:
-    EscapeWhenRunning(fs::path pidFile, size_t engines) : pidFile_(std::move(pidFile)), engines_(engines) {}
-    void collectKeys(KeyRing& ring, bool wait, const Framebuffer&) override {
-        if (wait) throw KeysExhausted{};
-        if (!typed_ && (pidsIn(pidFile_).size() >= engines_ || Clock::now() > deadline_)) {
-            ring.push(Key(1, kEscape));
-            typed_ = true;
-        }
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    fs::path pidFile_;
-    size_t engines_;
-    Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(10);
-    bool typed_ = false;
-};
-
 TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
@@ -489,7 +467,7 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     const Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
     const size_t runs = (kSweepFrequencies + kFrequenciesPerRun - 1) / kFrequenciesPerRun;
     const size_t engines = std::min<size_t>(engineSlots(), runs);
-    EscapeWhenRunning backend(pidFile, engines);
+    EscapeWhenEnginesRun backend(pidFile, engines);
     Screen screen(backend);
     const BandAnalysis band = analyseBand(screen, d);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
@@ -526,7 +504,7 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
 
     const Design d = calculatedForInput(workedDesign(), 50);
     const size_t engines = std::min<size_t>(engineSlots(), 2);
-    EscapeWhenRunning backend(pidFile, engines);
+    EscapeWhenEnginesRun backend(pidFile, engines);
     Screen screen(backend);
     const BandAnalysis band = analyseBand(screen, d);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;

@@ -82,26 +82,6 @@ TEST(GroundScreen, ChoiceIsKeptAndEscapeKeepsIt) {
     }
 }
 
-// A key script whose Escape waits until the stand-in engines run, or ten
-// seconds.
-class EscapeWhenRunning : public Backend {
-public:
-    explicit EscapeWhenRunning(fs::path pidFile) : pidFile_(std::move(pidFile)) {}
-    void collectKeys(KeyRing& ring, bool wait, const Framebuffer&) override {
-        if (wait) throw KeysExhausted{};
-        if (!typed_ && (!pidsIn(pidFile_).empty() || Clock::now() > deadline_)) {
-            ring.push(Key(1, kEscape));
-            typed_ = true;
-        }
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    fs::path pidFile_;
-    Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(10);
-    bool typed_ = false;
-};
-
 // Escape while the engines work over ground: a stand-in engine waits on
 // every model with a ground card and hands the others to the real one.
 // The sweep is stopped, every engine is gone and the folder removed; the
@@ -118,7 +98,7 @@ TEST(GroundScreen, EscapeDuringGroundSweepLeavesNoEngineAndNoFolder) {
 
     const Design d = workedCalculated(73);
     const Ground ground = presetGround(kDefaultGroundPreset, feetToInches(50), false);
-    EscapeWhenRunning backend(pidFile);
+    EscapeWhenEnginesRun backend(pidFile);
     Screen screen(backend);
     std::vector<BandPoint> freeSpace;
     const BandAnalysis band = analyseBand(screen, d, ground, &freeSpace);

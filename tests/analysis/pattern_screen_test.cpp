@@ -25,6 +25,7 @@
 #include "model/array.h"
 #include "support/designs.h"
 #include "support/hand_model.h"
+#include "support/engine_fixtures.h"
 #include "support/environment.h"
 #include "support/process.h"
 #include "support/scenario.h"
@@ -361,26 +362,6 @@ TEST(PatternScreen, NegativeValuesHaveABlankBeforeThem) {
     EXPECT_TRUE(fs::is_empty(tmp));
 }
 
-// Escape typed once the stand-in engine runs (it writes its process id and
-// waits), or after ten seconds; a wait for a key ends the test run.
-class EscapeOnceRunning : public Backend {
-public:
-    explicit EscapeOnceRunning(fs::path pidFile) : pidFile_(std::move(pidFile)) {}
-    void collectKeys(KeyRing& ring, bool wait, const Framebuffer&) override {
-        if (wait) throw KeysExhausted{};
-        if (!typed_ && (!readFile(pidFile_).empty() || Clock::now() > deadline_)) {
-            ring.push(Key(1, kEscape));
-            typed_ = true;
-        }
-    }
-
-private:
-    using Clock = std::chrono::steady_clock;
-    fs::path pidFile_;
-    Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(10);
-    bool typed_ = false;
-};
-
 TEST(PatternScreen, EscapeStopsTheEngineAndLeavesNoFolder) {
     TempDir dir;
     const fs::path tmp = dir.path() / "tmp";
@@ -389,7 +370,7 @@ TEST(PatternScreen, EscapeStopsTheEngineAndLeavesNoFolder) {
     EnvVar tmpdir("TMPDIR", tmp.string());
     EnvVar path("PATH", withStandIn(dir, "echo $$ > '" + pidFile.string() + "'\nexec sleep 30\n"));
 
-    EscapeOnceRunning backend(pidFile);
+    EscapeWhenEnginesRun backend(pidFile);
     Screen screen(backend);
     // Returns at once, with no key waited for.
     EXPECT_NO_THROW(patternScreen(screen, workedCalculated(73), 21));

@@ -8,6 +8,7 @@
 #include <sys/types.h>
 
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "console/backend.h"
 #include "engine/pool.h"
 #include "engine/refine.h"
 #include "model/design.h"
@@ -61,6 +63,29 @@ inline bool gone(pid_t pid) { return kill(pid, 0) == -1 && errno == ESRCH; }
 inline std::string recordPidAndWait(const std::filesystem::path& pidFile) {
     return "echo $$ >> '" + pidFile.string() + "'\nexec sleep 30\n";
 }
+
+// A key script that types Escape once `engines` stand-in engines have
+// written their process ids to `pidFile` (recordPidAndWait), or after ten
+// seconds; a wait for a key ends the test run.
+class EscapeWhenEnginesRun : public Backend {
+public:
+    explicit EscapeWhenEnginesRun(std::filesystem::path pidFile, size_t engines = 1)
+        : pidFile_(std::move(pidFile)), engines_(engines) {}
+    void collectKeys(KeyRing& ring, bool wait, const Framebuffer&) override {
+        if (wait) throw KeysExhausted{};
+        if (!typed_ && (pidsIn(pidFile_).size() >= engines_ || Clock::now() > deadline_)) {
+            ring.push(Key(1, kEscape));
+            typed_ = true;
+        }
+    }
+
+private:
+    using Clock = std::chrono::steady_clock;
+    std::filesystem::path pidFile_;
+    size_t engines_;
+    Clock::time_point deadline_ = Clock::now() + std::chrono::seconds(10);
+    bool typed_ = false;
+};
 
 // Where the real engine is on PATH ("" when it is not), for a stand-in
 // that hands on to it.
