@@ -55,6 +55,19 @@ void askHighestFrequency(Screen& s, Design& d) {
     }
 }
 
+// The band, lowest then highest frequency. The array is designed up to a
+// frequency above the highest (FA); a band so high that FA overflows would
+// give every TAU infinitely many elements and match no spacing, so the
+// user is sent back to the frequencies at once.
+void askBand(Screen& s, Design& d) {
+    for (;;) {
+        askLowestFrequency(s, d);
+        askHighestFrequency(s, d);
+        if (std::isfinite(designUpperFrequency(d.FH))) return;
+        s.print(" This band is too high for any TAU - enter the frequencies again.");
+    }
+}
+
 // The rear (longest) element's diameter, typed in millimetres or inches and
 // kept in inches; too thin a tube is asked for again without a word.
 void askRearDiameter(Screen& s, Design& d) {
@@ -129,6 +142,14 @@ void askKnownBoomLength(Screen& s, Design& d) {
     }
 }
 
+// The known-design solve moves the band in steps of a thousandth and must
+// bring the first spacing within a thousandth of an inch of the typed one.
+// On a boom of this many inches and more a quarter of it, the longest
+// spacing allowed, is held in single precision only to coarser steps than
+// that, and a spacing the solve cannot reach may have no neighbour it can:
+// the user is sent back to the boom, the answer that set the trap.
+constexpr float kLongestMatchableBoom_in = 131072.0f;
+
 void askInitialSpacing(Screen& s, Design& d) {
     for (;;) {
         if (metricDisplay(d)) d.S = metresToInches(s.askNumber("Enter initial spacing D(1) in meters: "));
@@ -165,6 +186,10 @@ void elementCountMethod(Screen& s, Design& d) {
             d.FH = FH;
             d.FA = FA;
             d.TAU = TAU;
+            if (d.BL >= kLongestMatchableBoom_in) {
+                s.print("  No spacing may match on a boom this long - enter the boom length again. ");
+                askKnownBoomLength(s, d);
+            }
         }
         range = finishElementCountEntry(d);
     } else {
@@ -226,8 +251,7 @@ void tauSigmaMethod(Screen& s, Design& d) {
 // chosen method. It always ends with a complete design.
 void parameterDialogue(Screen& s, Design& d) {
     d.CALCULATED = 0;
-    askLowestFrequency(s, d);
-    askHighestFrequency(s, d);
+    askBand(s, d);
     askRearDiameter(s, d);
     d.FA = designUpperFrequency(d.FH);
     d.TAUSIGMA = s.askText("Do you wish to base design on TAU and SIGMA? (Y/N) ");
