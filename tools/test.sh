@@ -10,11 +10,15 @@ jobs="$(nproc)"
 # The printer tests start a CUPS scheduler of their own, under a scratch
 # folder, and leave the system's printing setup as it was.
 
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVA_WERROR=ON
+# The benchmarks are built once, in the Release tree below, where their
+# figures mean something; the two test trees leave them out.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTORVA_WERROR=ON -DTORVA_BENCH=OFF
 cmake --build build -j"$jobs"
 (cd build && ctest --output-on-failure -j"$jobs")
 
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON -DTORVA_WERROR=ON
+# The sanitizer pass leaves out the whole optimisations (labelled "long"):
+# the engine runs as a process of its own, which the sanitizers do not see.
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTORVA_SANITIZE=ON -DTORVA_WERROR=ON -DTORVA_BENCH=OFF
 cmake --build build-asan -j"$jobs"
 (cd build-asan && ctest --output-on-failure -j"$jobs")
 
