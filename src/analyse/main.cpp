@@ -91,6 +91,12 @@ private:
 std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
     const std::string file = o.designFile + ": ";
     if (!elementCountFits(d.N)) return file + cat("element count =", d.N, " is not a whole number from 1 to 65");
+    // A TAU of 0 or less leaves every element after the rear without length,
+    // which the front element's length/diameter would only hint at; a file's
+    // field that is no number (nan) reads as 0.
+    if (!(d.TAU > 0))
+        return file + cat("TAU =", d.TAU, " is not above 0: the elements after the rear would have no length",
+                          " (a value in the file that is no number, such as nan, reads as 0)");
     calculateElements(d);
     if (frontElementTooThick(d))
         return file + cat("front element diameter too large (length/diameter", d.LDF, ", below 10)");
@@ -251,8 +257,7 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     if (found.end == AnalysisEnd::Failed) return trimmed(found.problem);
     if (found.end == AnalysisEnd::Stopped) return std::string("the optimisation was stopped");
     if (found.best.empty())
-        return cat("no design of this band with at most", float(limits.mostElements),
-                   " elements fits on the boom: allow more with --elements");
+        return noDesignFits(limits) + ": allow more with --elements";
 
     // The design as recalled, measured as the search measures its own on
     // the band picture's refined sweep, for the table.

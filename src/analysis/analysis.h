@@ -40,9 +40,10 @@ BandAnalysis analyseBand(Screen& screen, const Design& design, const Ground& gro
 Ground& analysisGround();
 
 // Key G of the band picture: free space, perfect ground or real ground (a
-// preset or typed constants), horizontal or vertical elements, the boom's
-// height in the design's display unit; every refusal one line and asked
-// again, Escape keeps the choice as it was. True when the choice changed.
+// preset or typed constants, Enter alone for the average ground's shown in
+// the question), horizontal or vertical elements, the boom's height in the
+// design's display unit; every refusal one line and asked again, Escape at
+// any question keeps the choice as it was. True when the choice changed.
 bool groundScreen(Screen& screen, const Design& design);
 
 // A progress screen's bar: it fills the area from pixel (left, top) to
@@ -84,11 +85,13 @@ void writeProgressRow(Screen& screen, int row, const std::string& text);
 void anyKeyReturnsToBandPicture(Screen& screen);
 
 // A search's progress screen (the feeder tuning, the optimiser): its title
-// on row 2 and what Escape does on row 14, a bar on rows 9 and 10 that
-// only grows, the time left on row 12; the search's own rows between.
+// on row 2, where it measures on row 3 and what Escape does on row 14, a
+// bar on rows 9 and 10 that only grows, the time left on row 12; the
+// search's own rows between.
 class SearchProgressScreen {
 public:
-    SearchProgressScreen(Screen& screen, const std::string& title, const std::string& escapeLine);
+    SearchProgressScreen(Screen& screen, const std::string& title, const std::string& placeLine,
+                         const std::string& escapeLine);
 
 protected:
     // A row of the search's own, cut to the row and blanked past its text.
@@ -115,12 +118,13 @@ bool searchShowsNothing(Screen& screen, AnalysisEnd end, const std::string& prob
                         const std::string& nothingLine);
 
 // The watch of a search with a progress screen: Escape stops it; the
-// progress screen is drawn at the first report and shows every one.
+// progress screen is drawn at the first report, with `placeLine` saying
+// where the search measures, and shows every one.
 template <class ProgressScreen, class Progress>
-auto progressOnScreen(Screen& screen, std::optional<ProgressScreen>& progress) {
-    return [&screen, &progress](const Progress& p) {
+auto progressOnScreen(Screen& screen, std::optional<ProgressScreen>& progress, std::string placeLine) {
+    return [&screen, &progress, placeLine](const Progress& p) {
         if (screen.escapePressed()) return false;
-        if (!progress) progress.emplace(screen);
+        if (!progress) progress.emplace(screen, placeLine);
         progress->show(p);
         return true;
     };
@@ -128,6 +132,12 @@ auto progressOnScreen(Screen& screen, std::optional<ProgressScreen>& progress) {
 
 // A line cut to one row of the screen.
 std::string oneRow(std::string line);
+
+// A row that names where the array is analysed: `lead`, the place
+// (groundPlace), `tail`; the place said shorter (groundPlaceShort) when the
+// whole would not fit the row, and cut to the row as oneRow does.
+std::string rowWithPlace(const std::string& lead, const Design& design, const Ground& ground,
+                         const std::string& tail = "");
 
 // The line that says what went wrong (an engine's failure names its
 // frequency, its exit status and the engine's own words), at the cursor,

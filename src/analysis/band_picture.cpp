@@ -371,7 +371,7 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
         }
 
     // The headline: where, and how many frequencies when that fits.
-    const std::string where = cat(stopped ? " Stopped:" : "", " NEC-2 (nec2c) ", groundPlace(d, ground));
+    const std::string where = rowWithPlace(cat(stopped ? " Stopped:" : "", " NEC-2 (nec2c) "), d, ground);
     const std::string headline = cat(where, ",", float(points.size()), " frequencies");
     s.locate(1, 1);
     s.print(oneRow(headline.size() < size_t(kColumns) ? headline : where), false);

@@ -139,7 +139,7 @@ bool bandPicture(Screen& screen, Design& design, const Ground& ground, const std
         // design's free-space figures): kept, it is another design.
         case 'O':
         case 'o':
-            if (optimiseScreen(screen, design, ground.overGround() ? freeSpace : points)) return false;
+            if (optimiseScreen(screen, design, ground.overGround() ? freeSpace : points, ground)) return false;
             redraw = true;
             break;
         // Where the array is analysed: a new choice analyses the band again.
@@ -176,7 +176,16 @@ void analysisScreen(Screen& screen, Design& design) {
             screen.clear();
             printProblem(screen, band.problem);
             screen.print(" ");
-            screen.continuePrompt();
+            if (!ground.overGround()) {
+                screen.continuePrompt();
+                return;
+            }
+            // Over ground the ground may be why: key G, which the band
+            // picture offers, is offered here too, or no analysis could
+            // ever get back to it.
+            screen.print(" G chooses where the array is analysed; any other key returns to the main menu.", false);
+            const Key key = screen.waitKey();
+            if ((key == "G" || key == "g") && groundScreen(screen, design)) continue;
             return;
         }
         const std::vector<BandPoint>& points = band.points;

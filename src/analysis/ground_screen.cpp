@@ -1,4 +1,5 @@
 #include <cmath>
+#include <optional>
 
 #include "analysis/analysis.h"
 #include "console/keys.h"
@@ -15,17 +16,6 @@ namespace {
 // The height as the user types it, in the design's display unit.
 float typedHeight_in(const Design& d, float shown) {
     return metricDisplay(d) ? metresToInches(shown) : feetToInches(shown);
-}
-
-// Asks one ground constant until it is a finite number that is not
-// negative; each refusal is one line.
-float askConstant(Screen& s, const std::string& question) {
-    for (;;) {
-        const float value = s.askNumber(question);
-        const std::string refusal = groundConstantsRefusal(value, 0);
-        if (refusal.empty()) return value;
-        s.print(refusal);
-    }
 }
 
 }  // namespace
@@ -56,32 +46,38 @@ bool groundScreen(Screen& s, const Design& d) {
         analysisGround() = Ground();
         return changed;
     }
+    // Each question below: Escape leaves the dialogue with the choice as it was.
     Ground g;
     if (choice == 'P' || choice == 'p') {
         g = perfectGround(0, false);
     } else if (choice == 'C' || choice == 'c') {
-        const float epsr = askConstant(s, " Relative dielectric constant of the ground (average 13): ");
-        float sigma = 0;
-        for (;;) {
-            sigma = s.askNumber(" Conductivity of the ground, S/m (average 0.005): ");
-            const std::string refusal = groundConstantsRefusal(epsr, sigma);
-            if (refusal.empty()) break;
-            s.print(refusal);
-        }
-        g = typedGround(epsr, sigma, 0, false);
+        const GroundPreset& average = kGroundPresets[kDefaultGroundPreset];
+        const std::optional<double> epsr =
+            s.askValue(" Relative dielectric constant of the ground (average 13): ", double(average.epsr),
+                       [](double value) { return permittivityRefusal(float(value)); });
+        if (!epsr) return false;
+        const std::optional<double> sigma =
+            s.askValue(" Conductivity of the ground, S/m (average 0.005): ", double(average.sigma), [&](double value) {
+                // Free space has a key of its own on this screen.
+                return groundConstantsRefusal(float(*epsr), float(value), " (key F)");
+            });
+        if (!sigma) return false;
+        g = typedGround(float(*epsr), float(*sigma), 0, false);
     } else {
         g = presetGround(size_t(choice - '1'), 0, false);
     }
     s.print(" Elements horizontal or vertical? (H/V, Enter for horizontal)");
-    const char orientation = s.waitForOneOf("HhVv\r");
+    const char orientation = s.waitForOneOf("HhVv\r\x1b");
+    if (orientation == kEscape) return false;
     g.vertical = orientation == 'V' || orientation == 'v';
     const std::string unit = metricDisplay(d) ? "metres" : "feet";
-    for (;;) {
-        g.height_in = typedHeight_in(d, s.askNumber(" Height of the boom above the ground, " + unit + ": "));
-        const std::string refusal = groundRefusal(d, g);
-        if (refusal.empty()) break;
-        s.print(refusal);
-    }
+    const std::optional<double> height =
+        s.askValue(" Height of the boom above the ground, " + unit + ": ", std::nullopt, [&](double shown) {
+            g.height_in = typedHeight_in(d, float(shown));
+            return groundRefusal(d, g);
+        });
+    if (!height) return false;
+    g.height_in = typedHeight_in(d, float(*height));
     analysisGround() = g;
     return true;
 }

@@ -1,7 +1,6 @@
 #include "analysis/optimise_screens.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cmath>
 
@@ -46,27 +45,16 @@ std::string tauText(float tau) {
 }
 
 // Asks one limit until the answer is Enter alone (the default), or a number
-// `accept` takes; its refusal is one line, and the question is asked again.
-double askLimit(Screen& s, const std::string& question, double shownDefault, const Patterned& defaultText,
-                const std::function<std::string(double)>& refusal) {
-    for (;;) {
-        const std::string answer = s.askText(cat(question, " (Enter for", spaced(defaultText), "): "));
-        const std::optional<std::optional<double>> value = typedValue(answer);
-        if (!value) {
-            s.print(" Please type a number, or press Enter alone for the value shown.");
-            continue;
-        }
-        const double chosen = value->value_or(shownDefault);
-        if (std::string line = refusal(chosen); !line.empty()) {
-            s.print(line);
-            continue;
-        }
-        return chosen;
-    }
+// `refusal` takes; its refusal is one line, and the question is asked
+// again. Escape: nothing.
+std::optional<double> askLimit(Screen& s, const std::string& question, double shownDefault,
+                               const Patterned& defaultText, const std::function<std::string(double)>& refusal) {
+    return s.askValue(cat(question, " (Enter for", spaced(defaultText), "): "), shownDefault, refusal);
 }
 
-// The limits, each asked on a line of its own.
-OptimiseLimits askLimits(Screen& s, const Design& d) {
+// The limits, each asked on a line of its own; nothing when the user
+// leaves with Escape.
+std::optional<OptimiseLimits> askLimits(Screen& s, const Design& d) {
     OptimiseLimits limits;
     s.clear();
     s.print(" Optimise the array in the NEC-2 engine nec2c: TAU, SIGMA and the feeder are");
@@ -74,30 +62,34 @@ OptimiseLimits askLimits(Screen& s, const Design& d) {
     s.print(" limits below. The band and the rear element stay. Enter alone keeps a value.");
     s.print(" ");
     const float designBoom = d.BL;
-    const double boom = askLimit(s, cat(" Longest boom, ", metricDisplay(d) ? "metres" : "feet"),
-                                 double(boomShown(d, designBoom)), boomValue(d, designBoom), [&](double shown) {
-                                     const float inches =
-                                         shown == double(boomShown(d, designBoom)) ? designBoom : boomTyped(d, shown);
-                                     return boomRefusal(d, inches);
-                                 });
-    limits.longestBoom = boom == double(boomShown(d, designBoom)) ? designBoom : boomTyped(d, boom);
-    limits.mostElements = int(askLimit(s, " Most elements", kDefaultMostElements, pat("##", float(kDefaultMostElements)),
-                                       [](double n) {
-                                           if (n >= 4 && n <= kMostElementsAccepted && n == std::floor(n)) return std::string();
-                                           return cat(" The element count must be a whole number from 4 to",
-                                                      float(kMostElementsAccepted), ".");
-                                       }));
-    limits.worstSwr = askLimit(s, " Worst SWR allowed on 50-ohm coax", kDefaultWorstSwr, pat("#.##", kDefaultWorstSwr),
-                               [](double swr) {
-                                   return swr >= 1 && std::isfinite(swr) ? std::string()
-                                                                         : std::string(" The SWR must be 1 or more.");
-                               });
-    limits.lowestFrontToBack =
-        askLimit(s, " Lowest front-to-back allowed, dB", kDefaultLowestFrontToBack, pat("##.#", kDefaultLowestFrontToBack),
-                 [](double fb) {
-                     return std::isfinite(fb) && std::abs(fb) < 1000 ? std::string()
-                                                                    : std::string(" The front-to-back must be a number of dB.");
+    const std::optional<double> boom =
+        askLimit(s, cat(" Longest boom, ", metricDisplay(d) ? "metres" : "feet"), double(boomShown(d, designBoom)),
+                 boomValue(d, designBoom), [&](double shown) {
+                     const float inches = shown == double(boomShown(d, designBoom)) ? designBoom : boomTyped(d, shown);
+                     return boomRefusal(d, inches);
                  });
+    if (!boom) return std::nullopt;
+    limits.longestBoom = *boom == double(boomShown(d, designBoom)) ? designBoom : boomTyped(d, *boom);
+    const std::optional<double> most =
+        askLimit(s, " Most elements", kDefaultMostElements, pat("##", float(kDefaultMostElements)), [](double n) {
+            if (n >= 4 && n <= kMostElementsAccepted && n == std::floor(n)) return std::string();
+            return cat(" The element count must be a whole number from 4 to", float(kMostElementsAccepted), ".");
+        });
+    if (!most) return std::nullopt;
+    limits.mostElements = int(*most);
+    const std::optional<double> swr =
+        askLimit(s, " Worst SWR allowed on 50-ohm coax", kDefaultWorstSwr, pat("#.##", kDefaultWorstSwr), [](double value) {
+            return value >= 1 ? std::string() : std::string(" The SWR must be 1 or more.");
+        });
+    if (!swr) return std::nullopt;
+    limits.worstSwr = *swr;
+    const std::optional<double> fb = askLimit(
+        s, " Lowest front-to-back allowed, dB", kDefaultLowestFrontToBack, pat("##.#", kDefaultLowestFrontToBack),
+        [](double value) {
+            return std::abs(value) < 1000 ? std::string() : std::string(" The front-to-back must be a number of dB.");
+        });
+    if (!fb) return std::nullopt;
+    limits.lowestFrontToBack = *fb;
     return limits;
 }
 
@@ -119,9 +111,9 @@ std::string figuresText(const OptimiseCandidate& c) {
 // and the time left.
 class OptimiseProgressScreen : SearchProgressScreen {
 public:
-    explicit OptimiseProgressScreen(Screen& screen)
+    OptimiseProgressScreen(Screen& screen, const std::string& placeLine)
         : SearchProgressScreen(screen, " Optimising the array in the NEC-2 engine nec2c: TAU, SIGMA and the feeder",
-                               " Esc stops the search and shows the best design found so far.") {}
+                               placeLine, " Esc stops the search and shows the best design found so far.") {}
 
     void show(const OptimiseProgress& p) {
         static const char* const kSteps[] = {"", ": the shapes the boom allows, screened",
@@ -157,19 +149,25 @@ std::string tableRow(const std::string& label, const std::vector<const OptimiseC
     return oneRow(row);
 }
 
-}  // namespace
-
-std::optional<std::optional<double>> typedValue(const std::string& text) {
-    const size_t first = text.find_first_not_of(" \t");
-    if (first == std::string::npos) return std::optional<double>();
-    const size_t last = text.find_last_not_of(" \t");
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    double value = 0;
-    const auto [at, error] = std::from_chars(begin, end, value);
-    if (error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
-    return std::optional<double>(value);
+// Where the search measures: always in free space, whatever the band
+// picture's ground.
+std::string placeLine(const Ground& bandGround) {
+    return bandGround.overGround() ? " Measured in free space, not over the ground of the band picture."
+                                   : " Measured in free space.";
 }
+
+// The row under the limits that says how the chosen design stands: within
+// them or the nearest; a design the search did not get to refine (it was
+// stopped) is said to be so, and never said to be within them.
+std::string chosenLine(const OptimiseCandidate& chosen) {
+    if (!chosen.refined)
+        return chosen.within ? " Chosen, not refined: the best so far; refined, it may break the limits."
+                             : " Chosen, not refined: none so far is within the limits; this is the nearest.";
+    return chosen.within ? " Chosen: within the limits, the most gain where the band is weakest."
+                         : " No design is within the limits: the nearest is chosen.";
+}
+
+}  // namespace
 
 std::string changeLine(const Design& before, const Design& after) {
     return cat(" TAU ", tauText(before.TAU), "->", tauText(after.TAU), ", elements ", trimmedNumber(pat("##", before.N)),
@@ -178,14 +176,22 @@ std::string changeLine(const Design& before, const Design& after) {
                trimmedNumber(boomValue(after, after.BL)), " ", boomUnit(after));
 }
 
-bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current) {
+bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const Ground& bandGround) {
     if (refuseUnmodelled(s, d)) return false;
-    const OptimiseLimits limits = askLimits(s, d);
+    const std::optional<OptimiseLimits> asked = askLimits(s, d);
+    if (!asked) return false;
+    const OptimiseLimits& limits = *asked;
     std::optional<OptimiseProgressScreen> progress;
-    const Optimisation o = optimiseArray(d, limits, engineSlots(), kBandPictureColumns,
-                                         progressOnScreen<OptimiseProgressScreen, OptimiseProgress>(s, progress));
+    const Optimisation o =
+        optimiseArray(d, limits, engineSlots(), kBandPictureColumns,
+                      progressOnScreen<OptimiseProgressScreen, OptimiseProgress>(s, progress, placeLine(bandGround)));
+    // Finished with nothing found: no shape parameter entry could make fits
+    // the limits' boom and element count.
+    const std::string noneFits = noDesignFits(limits);
     if (searchShowsNothing(s, o.end, o.problem, !o.best.empty(),
-                           " The search was stopped before any design was analysed."))
+                           o.end == AnalysisEnd::Done
+                               ? cat(" N", noneFits.substr(1), ": allow more.")
+                               : std::string(" The search was stopped before any design was analysed.")))
         return false;
     s.clear();
 
@@ -234,11 +240,17 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current)
                        ", lowest F/B", spaced(pat("###.#", limits.lowestFrontToBack)), " dB")),
             false);
     s.locate(25, 1);
-    s.print(chosen.within ? " Chosen: within the limits, the most gain where the band is weakest."
-                          : " No design is within the limits: the nearest is chosen.",
-            false);
+    s.print(chosenLine(chosen), false);
     s.locate(26, 1);
     s.print(" SWR on 50-ohm coax through the balun named, over the frequencies analysed.", false);
+    s.locate(27, 1);
+    s.print(placeLine(bandGround), false);
+    if (o.end == AnalysisEnd::Stopped) {
+        s.locate(28, 1);
+        s.print(chosen.refined ? " Stopped: figures from the frequencies analysed so far; the chosen is refined."
+                               : " Stopped: the figures are from the frequencies analysed so far.",
+                false);
+    }
     s.locate(30, 1);
     s.print(" K keeps the chosen design; any other key returns to the band picture.", false);
     const Key key = s.waitKey();

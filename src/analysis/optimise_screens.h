@@ -5,14 +5,11 @@
 
 #include "console/screen.h"
 #include "engine/band.h"
+#include "engine/ground.h"
 #include "engine/optimise.h"
 #include "model/design.h"
 
 namespace torva {
-
-// A value typed at one of the optimiser's questions: empty for Enter alone
-// (the default kept), the number, or nothing when the text is no number.
-std::optional<std::optional<double>> typedValue(const std::string& text);
 
 // The one line that says what keeping the chosen design changes: TAU, the
 // element count, the feeder and the boom (feet, or metres for a metric
@@ -20,11 +17,16 @@ std::optional<std::optional<double>> typedValue(const std::string& text);
 std::string changeLine(const Design& before, const Design& after);
 
 // Key O of the band picture: the limits asked (Enter alone keeps each
-// default), the search with its progress screen, then the result screen:
-// the current design and the best few side by side, the gain curves of
-// the current and the chosen design. Key K there makes the chosen design
-// the current one, says what changed and answers true once the user has
-// read it; any other key leaves the design as it was and answers false.
-bool optimiseScreen(Screen& screen, Design& design, const std::vector<BandPoint>& current);
+// default, Escape at any of them returns with nothing done), the search
+// with its progress screen, then the result screen: the current design
+// (`current`, its free-space points) and the best few side by side, the
+// gain curves of the current and the chosen design. The search measures in
+// free space; its screens say so, and that it is not over the band
+// picture's ground when `bandGround` is one. Key K there makes the chosen
+// design the current one, says what changed and answers true once the
+// user has read it; any other key leaves the design as it was and answers
+// false.
+bool optimiseScreen(Screen& screen, Design& design, const std::vector<BandPoint>& current,
+                    const Ground& bandGround = Ground());
 
 }  // namespace torva

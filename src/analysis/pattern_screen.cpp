@@ -147,8 +147,7 @@ void drawGroundPattern(Screen& screen, const Design& d, const Ground& ground, do
     const GroundPatternFigures f = groundPatternFigures(pattern);
     screen.clear();
     screen.locate(1, 1);
-    screen.print(oneRow(cat(" Radiation pattern at", aligned(formatDefault(frequency)), " MHz ",
-                            groundPlace(d, ground))));
+    screen.print(rowWithPlace(cat(" Radiation pattern at", aligned(formatDefault(frequency)), " MHz "), d, ground));
     printCentred(screen, 3, kElementsPlotX, "Elevation through the boom");
     printCentred(screen, 3, kBoomPlotX, cat("Azimuth at", degrees(pattern.takeOff), " degrees"));
     drawElevationPlot(screen, kElementsPlotX, pattern.elevation, f.maximum);
@@ -188,7 +187,7 @@ void groundPatternScreen(Screen& screen, const Design& design, const Ground& gro
     screen.clear();
     screen.locate(2, 1);
     screen.print(cat(" Computing the radiation pattern at", aligned(formatDefault(frequency)), " MHz in nec2c"));
-    screen.print(oneRow(" " + groundPlace(design, ground)));
+    screen.print(rowWithPlace(" ", design, ground));
     screen.locate(4, 1);
     screen.print(" Esc returns to the band picture");
     screen.present();

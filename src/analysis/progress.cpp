@@ -22,15 +22,16 @@ using Clock = std::chrono::steady_clock;
 // frequencies finished so far. Only what changed is drawn again.
 class Progress {
 public:
-    Progress(Screen& screen, const std::string& place)
+    // `placeRow`: the row saying where over ground, empty in free space.
+    Progress(Screen& screen, const std::string& placeRow)
         : screen_(screen), started_(Clock::now()), lastFinished_(started_) {
         screen_.clear();
         screen_.locate(2, 1);
-        if (place.empty()) {
+        if (placeRow.empty()) {
             screen_.print(" Analysing the array in the NEC-2 engine nec2c (free space)");
         } else {
             screen_.print(" Analysing the array in the NEC-2 engine nec2c");
-            screen_.print(oneRow(" " + place + ", and in free space beside it"));
+            screen_.print(placeRow);
         }
         screen_.locate(12, 1);
         screen_.print(" Esc stops the analysis.");
@@ -129,6 +130,11 @@ std::string oneRow(std::string line) {
     return line;
 }
 
+std::string rowWithPlace(const std::string& lead, const Design& d, const Ground& g, const std::string& tail) {
+    const std::string whole = lead + groundPlace(d, g) + tail;
+    return oneRow(whole.size() < size_t(kColumns) ? whole : lead + groundPlaceShort(d, g) + tail);
+}
+
 void writeProgressRow(Screen& s, int row, const std::string& text) {
     s.locate(row, 1);
     std::string padded = oneRow(text);
@@ -147,7 +153,8 @@ BandAnalysis analyseBand(Screen& screen, const Design& d, const Ground& ground, 
     std::vector<BandAnalysis> sweeps =
         refinedSweeps(designs, engineSlots(), kBandPictureColumns, [&](const RefineProgress& p) {
             if (screen.escapePressed()) return false;
-            if (!progress) progress.emplace(screen, overGround ? groundPlace(d, ground) : "");
+            if (!progress)
+                progress.emplace(screen, overGround ? rowWithPlace(" ", d, ground, ", and in free space beside it") : "");
             progress->show(p);
             return true;
         }, {ground});
@@ -157,11 +164,13 @@ BandAnalysis analyseBand(Screen& screen, const Design& d, const Ground& ground, 
     return std::move(sweeps.front());
 }
 
-SearchProgressScreen::SearchProgressScreen(Screen& screen, const std::string& title, const std::string& escapeLine)
+SearchProgressScreen::SearchProgressScreen(Screen& screen, const std::string& title, const std::string& placeLine,
+                                           const std::string& escapeLine)
     : screen_(screen), started_(std::chrono::steady_clock::now()) {
     screen_.clear();
     screen_.locate(2, 1);
     screen_.print(title);
+    screen_.print(oneRow(placeLine));
     screen_.locate(14, 1);
     screen_.print(escapeLine);
     bar_.drawFrame(screen_);

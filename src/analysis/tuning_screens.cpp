@@ -30,9 +30,9 @@ std::string swrText(double swr) { return std::isfinite(swr) ? spaced(pat("###.##
 // left.
 class TuneProgressScreen : SearchProgressScreen {
 public:
-    explicit TuneProgressScreen(Screen& screen)
+    TuneProgressScreen(Screen& screen, const std::string& placeLine)
         : SearchProgressScreen(screen, " Tuning the feeder in the NEC-2 engine nec2c: feeders from 50 to 600 ohms",
-                               " Esc stops the tuning and shows the best feeder found so far.") {}
+                               placeLine, " Esc stops the tuning and shows the best feeder found so far.") {}
 
     void show(const TuneProgress& t) {
         write(4, cat(" Step", float(t.step + 1), " of up to", float(t.steps),
@@ -104,10 +104,12 @@ std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, 
 
 bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const Ground& ground) {
     if (refuseUnmodelled(s, d)) return false;
+    // Where the feeders are measured: the band picture's place.
+    const std::string place = rowWithPlace(" Measured ", d, ground, ".");
     std::optional<TuneProgressScreen> progress;
-    const FeederTuning tuning =
-        tuneFeeder(d, engineSlots(), kBandPictureColumns, progressOnScreen<TuneProgressScreen, TuneProgress>(s, progress),
-                   ground);
+    const FeederTuning tuning = tuneFeeder(
+        d, engineSlots(), kBandPictureColumns, progressOnScreen<TuneProgressScreen, TuneProgress>(s, progress, place),
+        ground);
     if (searchShowsNothing(s, tuning.end, tuning.problem, !tuning.candidates.empty(),
                            " The tuning was stopped before any feeder was finished."))
         return false;
@@ -133,10 +135,12 @@ bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& curr
     int row = 10;
     s.locate(row++, 1);
     s.print(candidateRow(" now ", now, ""), false);
-    for (size_t i : shownCandidates(tuning.candidates.size(), tuning.chosen, 14)) {
+    for (size_t i : shownCandidates(tuning.candidates.size(), tuning.chosen, 13)) {
         s.locate(row++, 1);
         s.print(candidateRow("     ", tuning.candidates[i], i == tuning.chosen ? "  <- chosen" : ""), false);
     }
+    s.locate(24, 1);
+    s.print(place, false);
 
     s.locate(25, 1);
     s.print(ruleLine(tuning.candidates), false);

@@ -18,8 +18,8 @@ namespace torva {
 std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, const BalunFit& best);
 
 // Key T of the band picture: the tuning with its progress screen (over the
-// ground the band picture analyses in, `current` being its points there), then the
-// result screen, which also sets the balun the calculation will advise for
+// ground the band picture analyses in, `current` being its points there;
+// both screens say where), then the result screen, which also sets the balun the calculation will advise for
 // the chosen feeder against the engine's best. Key K there keeps the chosen
 // feeder (withFeeder) and answers true once the user has read what changed;
 // any other key leaves the design as it was and answers false.

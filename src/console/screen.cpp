@@ -211,6 +211,31 @@ std::string Screen::askText(std::string_view prompt, bool questionMark) {
     return readText();
 }
 
+std::optional<double> Screen::askValue(std::string_view prompt, std::optional<double> shownDefault,
+                                      const std::function<std::string(double)>& refusal) {
+    for (;;) {
+        print(prompt, false);
+        bool left = false;
+        buffer_ = editLine(true, &left);
+        bufferPos_ = buffer_.size();
+        if (left) return std::nullopt;
+        const std::optional<std::optional<double>> typed = typedValue(buffer_);
+        if (!typed || (!*typed && !shownDefault)) {
+            print(shownDefault ? " Please type a number, or press Enter alone for the value shown."
+                               : " Please type a number.");
+            continue;
+        }
+        const double value = typed->value_or(shownDefault.value_or(0));
+        if (refusal) {
+            if (const std::string line = refusal(value); !line.empty()) {
+                print(line);
+                continue;
+            }
+        }
+        return value;
+    }
+}
+
 void Screen::continuePrompt(std::string_view lead) {
     askText(std::string(lead) + "PRESS ENTER TO CONTINUE:");
 }
@@ -244,7 +269,7 @@ void Screen::showEditLine(int startRow, int startColumn, const std::string& text
     }
 }
 
-std::string Screen::editLine(bool mayScroll) {
+std::string Screen::editLine(bool mayScroll, bool* left) {
     if (pendingScroll_) {
         pendingScroll_ = false;
         newRow();
@@ -280,6 +305,9 @@ std::string Screen::editLine(bool mayScroll) {
             if (c == '\r' || c == '\n') break;
             if (c == kBackspace) {
                 if (pos > 0) text.erase(--pos, 1);
+            } else if (c == kEscape && left) {
+                *left = true;
+                break;
             } else if (c == kEscape) {
                 text.clear();
                 pos = 0;

@@ -1,5 +1,7 @@
 #pragma once
 #include <array>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +56,15 @@ public:
     // A text asked for below a picture that must stay: the answer takes no
     // more than fits from the prompt to the bottom row, so nothing scrolls.
     std::string askTextBelow(std::string_view prompt);
+    // A number asked by the program's own dialogues (the ground, the
+    // optimiser's limits), read strictly from the whole answer (typedValue):
+    // Enter alone takes `shownDefault`, the value the prompt shows, and is
+    // refused where it shows none; an answer that is not one finite number
+    // ("12abc", "1,5", "nan") is refused in one line, as is a number that
+    // `refusal` gives a line for, and the question is asked again. Escape
+    // leaves the question: nothing.
+    std::optional<double> askValue(std::string_view prompt, std::optional<double> shownDefault,
+                                   const std::function<std::string(double)>& refusal = {});
     // The pause at the end of a screen, "PRESS ENTER TO CONTINUE:" after
     // `lead` (some screens indent it by a blank).
     void continuePrompt(std::string_view lead = "");
@@ -85,7 +96,9 @@ private:
     void scrollUp();
     void drawCell(int row, int column, unsigned char c);
     void setPixel(int x, int y);
-    std::string editLine(bool mayScroll);
+    // One edited answer; with `left` given, Escape ends it and sets *left
+    // (otherwise Escape clears what was typed).
+    std::string editLine(bool mayScroll, bool* left = nullptr);
     void showEditLine(int startRow, int startColumn, const std::string& text,
                       size_t shownBefore, size_t cursor, bool showCursor);
     void touch() { ++fb_.version; }

@@ -47,9 +47,27 @@ Ground perfectGround(float height_in, bool vertical);
 // waters), or nothing.
 std::optional<size_t> groundPresetNamed(std::string_view name);
 
+// The grounds there are: a relative dielectric constant from 1 to 100 and
+// a conductivity from 0 to 10 S/m (sea water is 81 and 5 S/m).
+inline constexpr float kLowestPermittivity = 1, kHighestPermittivity = 100;
+inline constexpr float kLowestConductivity = 0, kHighestConductivity = 10;  // S/m
+
+// Why a ground cannot have this relative dielectric constant, or this
+// conductivity, as one line; empty when it can.
+std::string permittivityRefusal(float epsr);
+std::string conductivityRefusal(float sigma);
+
 // Why the ground's constants cannot be analysed, as one line; empty when
-// they can: not finite numbers, or negative.
-std::string groundConstantsRefusal(float epsr, float sigma);
+// they can: either outside its range above, or 1 and 0 S/m together, which
+// is no ground but free space (the line then ends with `freeSpaceWay`, how
+// to choose free space where the line is shown).
+std::string groundConstantsRefusal(float epsr, float sigma, std::string_view freeSpaceWay = "");
+
+// The highest the boom may hang, inches: 1,000 wavelengths at F1. Far
+// above that the ground's reflection arrives from beyond any distance the
+// engine's far field stands for, and the figures would mean nothing.
+inline constexpr double kHighestHeightWavelengths = 1000;
+double highestBoomHeight(const Design& design);
 
 // The lowest height of the boom, inches, at which no element touches or
 // pierces the ground: horizontal elements, the thickest wire's radius;
@@ -57,9 +75,11 @@ std::string groundConstantsRefusal(float epsr, float sigma);
 double lowestBoomHeight(const Design& design, bool vertical);
 
 // Why the array cannot be analysed over this ground, as the one line the
-// screens show; empty when it can (always so in free space): an element
-// at or below the ground (the line gives the lowest height that is not, in
-// the display's unit rounded up to hundredths), constants refused as above.
+// screens show; empty when it can (always so in free space): constants
+// refused as above, a height that is no number or too large for one, an
+// element at or below the ground (the line gives the lowest height that is
+// not, in the display's unit rounded up to hundredths), the boom above
+// highestBoomHeight (the line gives it, rounded down to hundredths).
 std::string groundRefusal(const Design& design, const Ground& ground);
 
 // A height as the design's display shows it: metres or feet, the shortest
@@ -71,5 +91,9 @@ std::string heightText(const Design& design, float height_in);
 // S/m) at 15 m", "over ground of 10, 0.002 S/m at 50 ft"; vertical
 // elements add ", elements vertical".
 std::string groundPlace(const Design& design, const Ground& ground);
+// The same said shorter, for a title that the whole would not fit: the
+// height to tenths after "h", and "vertical" for the elements ("over
+// ground of 13, 0.005 S/m, h 123.5 ft, vertical").
+std::string groundPlaceShort(const Design& design, const Ground& ground);
 
 }  // namespace torva

@@ -261,8 +261,10 @@ std::string boomRefusal(const Design& current, float longestBoom) {
     std::string boom = metricDisplay(current) ? cat(pat("###.###", inchesToMetres(longestBoom)), " m")
                                               : cat(pat("####.##", inchesToFeet(longestBoom)), " ft");
     boom.erase(0, std::min(boom.find_first_not_of(' '), boom.size()));
-    if (!(longestBoom > 0) || !std::isfinite(longestBoom))
-        return " The boom must be longer than 0: try again.";
+    // A typed length too large for a number arrives as infinity.
+    if (std::isinf(longestBoom) && longestBoom > 0) return " That boom is too large a number: try a shorter one.";
+    if (std::isnan(longestBoom)) return " The boom must be a number: try again.";
+    if (!(longestBoom > 0)) return " The boom must be longer than 0: try again.";
     OptimiseLimits limits;
     limits.longestBoom = longestBoom;
     limits.mostElements = kMostElementsAccepted;
@@ -274,6 +276,10 @@ std::string boomRefusal(const Design& current, float longestBoom) {
         if (sigma >= kLowestSigma && makeDesign(current, EntryWay::TauSigma, TAU, sigma, 100, limits).made) return "";
     }
     return cat(" No design of this band fits on a boom of ", boom, ": try a longer one.");
+}
+
+std::string noDesignFits(const OptimiseLimits& limits) {
+    return cat("no design of this band with at most", float(limits.mostElements), " elements fits on the boom");
 }
 
 Optimisation optimiseArray(const Design& current, const OptimiseLimits& limits, unsigned engines, int columns,

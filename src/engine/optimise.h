@@ -78,6 +78,11 @@ MadeDesign makeDesign(const Design& current, EntryWay way, float first, float se
 // Why no design for the band fits the boom: one line, or "" when one does.
 std::string boomRefusal(const Design& current, float longestBoom);
 
+// What a search that found no design to analyse says, in lower case and
+// without a full stop, for the screen and the command line alike: "no
+// design of this band with at most 4 elements fits on the boom".
+std::string noDesignFits(const OptimiseLimits& limits);
+
 // Where the search stands, for its progress screen.
 struct OptimiseProgress {
     int step = 1;         // 1: the shapes screened; 2: a closer look around the best; 3: the best refined

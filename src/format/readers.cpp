@@ -1,6 +1,8 @@
 #include "format/readers.h"
 
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -105,6 +107,18 @@ std::string readTextFrom(std::string_view line, std::size_t& pos) {
     }
     if (text.size() > kTextMax) text.resize(kTextMax);
     return text;
+}
+
+std::optional<std::optional<double>> typedValue(std::string_view text) {
+    const size_t first = text.find_first_not_of(" \t");
+    if (first == std::string_view::npos) return std::optional<double>();
+    const size_t last = text.find_last_not_of(" \t");
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    double value = 0;
+    const auto [at, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || at != end || !std::isfinite(value)) return std::nullopt;
+    return std::optional<double>(value);
 }
 
 }  // namespace torva

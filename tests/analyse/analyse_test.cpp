@@ -139,6 +139,12 @@ TEST(Analyse, FailuresGiveOneLineAndWriteNothing) {
     Design many = testing::calculatedForInput(testing::workedDesign(), 73);
     many.N = 70;
     std::ofstream("MANY.LPD") << parameterLine(many, true) << "\r\n";
+    // TAU written as nan, which the file's reader takes as 0: every
+    // element after the rear would have no length, not "a front element
+    // too thick".
+    std::string noTau = parameterLine(testing::workedDesign(), true);
+    noTau.replace(noTau.find(" 0.9 "), 5, " nan ");
+    std::ofstream("NOTAU.LPD") << noTau << "\r\n";
     const fs::path failing = testing::fakeEngine(dir, "echo 'singular matrix' >&2\nexit 3\n");
     const std::string path = std::getenv("PATH");
     struct Case {
@@ -155,6 +161,9 @@ TEST(Analyse, FailuresGiveOneLineAndWriteNothing) {
          "torva-analyse: no feeder up to 600 ohms gives an input impedance of 900 ohms: give a lower one with "
          "--zin\n"},
         {{"MANY.LPD"}, path, "torva-analyse: MANY.LPD: element count = 70 is not a whole number from 1 to 65\n"},
+        {{"NOTAU.LPD"}, path,
+         "torva-analyse: NOTAU.LPD: TAU = 0 is not above 0: the elements after the rear would have no length (a "
+         "value in the file that is no number, such as nan, reads as 0)\n"},
         {{"W.LPD"}, dir.path().string(), "torva-analyse: The NEC-2 engine nec2c is not installed (not found on PATH).\n"},
         {{"W.LPD"}, failing.string() + ":" + path, "^torva-analyse: nec2c failed at [0-9.]+ MHz \\(.*3\\).*singular matrix\n"},
     };
@@ -715,6 +724,26 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
         const Result r = runAnalyse(c.args);
         EXPECT_EQ(r.status, 2) << c.args[1];
         EXPECT_EQ(r.err, c.err);
+    }
+    // A ground no ground is, and a height past 1000 wavelengths at F1:
+    // refused before any engine starts.
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } unfit[] = {
+        {{"--ground", "1,0", "--height", "50ft", "W.LPD"},
+         "torva-analyse: W.LPD: A ground of 1 and 0 S/m is no ground: that is free space.\n"},
+        {{"--ground", "0,0", "--height", "50ft", "W.LPD"},
+         "torva-analyse: W.LPD: The relative dielectric constant of a ground is from 1 to 100 (sea water 81).\n"},
+        {{"--ground", "average", "--height", "1e30ft", "W.LPD"},
+         "torva-analyse: W.LPD: The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft.\n"},
+    };
+    for (const auto& c : unfit) {
+        const fs::path tmp = testing::freshTmpdir(dir);
+        const Result r = runAnalyse(c.args, {"TMPDIR=" + tmp.string()});
+        EXPECT_EQ(r.status, 1) << c.args[1];
+        EXPECT_EQ(r.err, c.err);
+        EXPECT_TRUE(testing::isEmptyFolder(tmp));
     }
     // Vertical elements at 10 ft: the rear element reaches into the ground.
     const fs::path tmp = testing::freshTmpdir(dir);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/screens.h"
 #include "console/backend_script.h"
 #include "console/keys.h"
 #include "engine/results_text.h"
@@ -64,21 +65,106 @@ TEST(GroundScreen, ChoiceIsKeptAndEscapeKeepsIt) {
         EXPECT_EQ(groundPlace(d, analysisGround()), "over perfect ground at 15 m");
     }
     {
-        ScriptBackend backend("c-1\n13\n-0.005\n0.005\n\n15\n");
+        ScriptBackend backend("c10\n0.002\n\n15\n");
+        Screen screen(backend);
+        EXPECT_TRUE(groundScreen(screen, d));
+        EXPECT_EQ(groundPlace(d, analysisGround()), "over ground of 10, 0.002 S/m at 15 m");
+    }
+    {
+        // Enter alone takes the average ground the questions show.
+        ScriptBackend backend("c\n\n\n15\n");
         Screen screen(backend);
         EXPECT_TRUE(groundScreen(screen, d));
         EXPECT_EQ(groundPlace(d, analysisGround()), "over ground of 13, 0.005 S/m at 15 m");
-        EXPECT_NE(screen.text().find(" The ground's constants must not be negative.\n Relative dielectric"),
-                  std::string::npos)
-            << screen.text();
-        EXPECT_NE(screen.text().find(" The ground's constants must not be negative.\n Conductivity"),
-                  std::string::npos);
     }
     {
         ScriptBackend backend("{ESC}");
         Screen screen(backend);
         EXPECT_FALSE(groundScreen(screen, d));
         EXPECT_EQ(groundPlace(d, analysisGround()), "over ground of 13, 0.005 S/m at 15 m");
+    }
+}
+
+// A question and its answer, then the refusal, as the screen's rows show
+// them (trailing blanks removed), for each answer typed; then the question
+// with the answer taken.
+std::string refusedAnswers(const std::string& question,
+                           const std::vector<std::pair<std::string, std::string>>& refused, const std::string& taken) {
+    auto row = [](std::string text) {
+        text.erase(text.find_last_not_of(' ') + 1);
+        return text + "\n";
+    };
+    std::string rows;
+    for (const auto& [typed, refusal] : refused) rows += row(question + typed) + row(refusal);
+    return rows + row(question + taken);
+}
+
+// Every answer the ground dialogue cannot take: text that is no one finite
+// number ("1,5" was once read as 1, Enter alone as 0), constants no ground
+// has, 1 and 0 S/m (free space, which has its own key), heights too high
+// or too large for a number: each refused in its one line, the question
+// asked again, and the answer after it taken.
+TEST(GroundScreen, AnswersNoGroundCouldHaveAreRefusedAndAskedAgain) {
+    GroundForTest freeSpace{Ground()};
+    const Design d = workedCalculated(73);
+    const std::string notANumber = " Please type a number, or press Enter alone for the value shown.";
+    const std::string noPermittivity = " The relative dielectric constant of a ground is from 1 to 100 (sea water 81).";
+    const std::string noConductivity = " The conductivity of a ground is from 0 to 10 S/m (sea water 5 S/m).";
+    const std::string tooHigh = " The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft.";
+    struct Case {
+        const char* keys;
+        std::string rows;
+        std::string chosen;  // empty: the keys end before the dialogue does
+    } cases[] = {
+        {"c1,5\nnan\n12abc\n0\n101\ninf\n1\n",
+         refusedAnswers(" Relative dielectric constant of the ground (average 13): ",
+                        {{"1,5", notANumber}, {"nan", notANumber}, {"12abc", notANumber}, {"0", noPermittivity},
+                         {"101", noPermittivity}, {"inf", notANumber}},
+                        "1"),
+         ""},
+        {"c1\n-1\n11\n0\n1e-3\n",
+         refusedAnswers(" Conductivity of the ground, S/m (average 0.005): ",
+                        {{"-1", noConductivity}, {"11", noConductivity},
+                         {"0", " A ground of 1 and 0 S/m is no ground: that is free space (key F)."}},
+                        "1e-3"),
+         ""},
+        {"3v\n1,5\n1e38\n1e30\n17.9\n100\n",
+         refusedAnswers(" Height of the boom above the ground, feet: ",
+                        {{"", " Please type a number."}, {"1,5", " Please type a number."}, {"1e38", tooHigh},
+                         {"1e30", tooHigh},
+                         {"17.9", " At 17.9 ft an element touches the ground: the boom must be above 17.93 ft."}},
+                        "100"),
+         "over average ground (13, 0.005 S/m) at 100 ft, elements vertical"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ScriptBackend backend(c.keys);
+        Screen screen(backend);
+        if (c.chosen.empty()) {
+            EXPECT_THROW(groundScreen(screen, d), KeysExhausted);
+            EXPECT_FALSE(analysisGround().overGround());
+        } else {
+            EXPECT_TRUE(groundScreen(screen, d));
+            EXPECT_EQ(groundPlace(d, analysisGround()), c.chosen);
+        }
+        EXPECT_NE(screen.text().find(c.rows), std::string::npos) << screen.text() << "\nwanted:\n" << c.rows;
+    }
+}
+
+// Escape at any question of the dialogue, typed text or not, leaves it
+// with the choice as it was: nothing changes.
+TEST(GroundScreen, EscapeAtAnyQuestionChangesNothing) {
+    const Ground was = presetGround(5, feetToInches(40), false);
+    const Design d = workedCalculated(73);
+    for (const char* keys : {"{ESC}", "c{ESC}", "c12{ESC}", "c\n{ESC}", "c\n\n{ESC}", "c\n\n\n{ESC}",
+                             "c\n\nv50{ESC}", "P{ESC}", "p\n{ESC}", "3h{ESC}", "7v1,5\n{ESC}"}) {
+        SCOPED_TRACE(keys);
+        GroundForTest sea{was};
+        ScriptBackend backend(keys);
+        Screen screen(backend);
+        EXPECT_FALSE(groundScreen(screen, d));
+        EXPECT_EQ(groundPlace(d, analysisGround()), groundPlace(d, was));
+        EXPECT_EQ(backend.keysLeft(), 0u);
     }
 }
 
@@ -110,6 +196,70 @@ TEST(GroundScreen, EscapeDuringGroundSweepLeavesNoEngineAndNoFolder) {
     for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;
     EXPECT_TRUE(childProcesses().empty());
     EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
+// An analysis over ground that fails (a stand-in engine refuses every
+// model with a ground card) offers key G on its failure screen, or no run
+// could ever get back to the ground dialogue: G, then F, analyses the band
+// again in free space and the band picture opens; any other key returns
+// to the main menu with the ground as it was.
+TEST(GroundScreen, FailureOverGroundOffersKeyG) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    const fs::path engine = fakeEngine(dir, "if grep -q '^GN ' \"$2\"; then\n  echo 'no ground here' >&2\n  exit 3\nfi\n"
+                                            "exec '" + realEngine() + "' \"$@\"\n");
+    EnvVar path("PATH", engine.string() + ":" + std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Ground average = presetGround(kDefaultGroundPreset, feetToInches(50), false);
+    const std::string offer = " G chooses where the array is analysed; any other key returns to the main menu.";
+    for (const char* keys : {"gF\n", "x"}) {
+        SCOPED_TRACE(keys);
+        GroundForTest over{average};
+        Design d = workedCalculated(73);
+        FirstKeyScreen backend(keys);
+        Screen screen(backend);
+        backend.screen = &screen;
+        analysisScreen(screen, d);  // returns to the main menu, no key left over
+        EXPECT_EQ(backend.keysLeft(), 0u);
+        EXPECT_NE(backend.atFirstKey.find("nec2c failed at"), std::string::npos) << backend.atFirstKey;
+        EXPECT_NE(backend.atFirstKey.find("\n\n" + offer + "\n"), std::string::npos) << backend.atFirstKey;
+        if (std::string(keys) == "x") {
+            EXPECT_EQ(groundPlace(d, analysisGround()), groundPlace(d, average));
+        } else {
+            EXPECT_FALSE(analysisGround().overGround());
+            EXPECT_EQ(screen.rowText(30), " G ground  Enter menu") << screen.text();
+        }
+        EXPECT_TRUE(isEmptyFolder(tmp));
+    }
+}
+
+// A title that names where the array is analysed keeps the whole place
+// when it fits its row, byte for byte, and says it shorter when not,
+// rather than cutting words off: the band picture's headline, stopped,
+// over typed constants with vertical elements; the pattern's title.
+TEST(GroundTitles, ShortenedOnlyWhenTheWholeDoesNotFit) {
+    const Design d = workedCalculated(73);
+    const Ground fits = typedGround(13, 0.005f, feetToInches(123.456789f), true);
+    const Ground longer = typedGround(13.25f, 0.00525f, feetToInches(123.456789f), true);
+    struct Case {
+        std::string lead;
+        Ground ground;
+        std::string row;
+    } cases[] = {
+        {" NEC-2 (nec2c) ", fits, " NEC-2 (nec2c) over ground of 13, 0.005 S/m at 123.45679 ft, elements vertical"},
+        {" Stopped: NEC-2 (nec2c) ", fits, " Stopped: NEC-2 (nec2c) over ground of 13, 0.005 S/m, h 123.5 ft, vertical"},
+        {" NEC-2 (nec2c) ", longer, " NEC-2 (nec2c) over ground of 13.25, 0.00525 S/m, h 123.5 ft, vertical"},
+        {" Radiation pattern at 14 MHz ", fits,
+         " Radiation pattern at 14 MHz over ground of 13, 0.005 S/m, h 123.5 ft, vertical"},
+        {" Radiation pattern at 14 MHz ", presetGround(kDefaultGroundPreset, feetToInches(50), false),
+         " Radiation pattern at 14 MHz over average ground (13, 0.005 S/m) at 50 ft"},
+        {" ", Ground(), " in free space"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(rowWithPlace(c.lead, d, c.ground), c.row);
+        EXPECT_LT(c.row.size(), 80u) << c.row;
+    }
 }
 
 // The result files over ground say where the array was analysed and the

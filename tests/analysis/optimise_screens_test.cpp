@@ -15,6 +15,7 @@
 #include "engine/optimise.h"
 #include "files/screens.h"
 #include "model/feeder.h"
+#include "model/units.h"
 #include "report/screens.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
@@ -28,28 +29,7 @@ namespace {
 namespace fs = std::filesystem;
 using namespace testing;
 
-TEST(Optimise, TypedLimitsAndTheLineOfChanges) {
-    struct Case {
-        const char* typed;
-        bool number;
-        bool empty;
-        double value;
-    } cases[] = {
-        {"", true, true, 0},       {"   ", true, true, 0},   {"1.5", true, false, 1.5}, {" 40 ", true, false, 40},
-        {"-3", true, false, -3},   {"abc", false, false, 0}, {"1.5x", false, false, 0}, {"1,5", false, false, 0},
-        {"nan", false, false, 0},  {"inf", false, false, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.typed);
-        const auto v = typedValue(c.typed);
-        ASSERT_EQ(v.has_value(), c.number);
-        if (!c.number) continue;
-        EXPECT_EQ(!v->has_value(), c.empty);
-        if (!c.empty) {
-            EXPECT_EQ(**v, c.value);
-        }
-    }
-
+TEST(Optimise, TheLineOfChanges) {
     const Design before = workedCalculated(73);
     OptimiseLimits limits;
     limits.longestBoom = before.BL;
@@ -111,14 +91,22 @@ TEST(Optimise, LimitsRefusedAndAskedAgain) {
     EnvVar tmpdir("TMPDIR", tmp.string());
     Design d = workedCalculated(73);
     const std::string before = recordBytes(d);
-    const auto screen = runScreen(
-        [](Screen& s, Design& design) { optimiseScreen(s, design, {}); }, d, "1\nabc\n\n3\n65.5\n\n0.9\n");
+    const auto screen = runScreen([](Screen& s, Design& design) { optimiseScreen(s, design, {}); }, d,
+                                  "1\nabc\n1e308\n1,5\n\n3\n65.5\n\n0.9\n1,5\n");
     EXPECT_TRUE(screen.exhausted);
     EXPECT_TRUE(isEmptyFolder(tmp));
     std::ostringstream text;
     for (const std::string& row : screen.rows) text << row << "\n";
     const std::string shown = text.str();
     for (const char* line : {" No design of this band fits on a boom of 1.00 ft: try a longer one.",
+                             // Too large for a float once in inches: not "longer than 0".
+                             " Longest boom, feet (Enter for 74.7): 1e308\n"
+                             " That boom is too large a number: try a shorter one.\n",
+                             // Once read as 1 by the reader of parameter entry.
+                             " Longest boom, feet (Enter for 74.7): 1,5\n"
+                             " Please type a number, or press Enter alone for the value shown.\n",
+                             " Worst SWR allowed on 50-ohm coax (Enter for 1.50): 1,5\n"
+                             " Please type a number, or press Enter alone for the value shown.\n",
                              " Please type a number, or press Enter alone for the value shown.",
                              " The element count must be a whole number from 4 to 65.", " The SWR must be 1 or more.",
                              " Longest boom, feet (Enter for 74.7): ", " Most elements (Enter for 40): ",
@@ -126,6 +114,42 @@ TEST(Optimise, LimitsRefusedAndAskedAgain) {
         EXPECT_NE(shown.find(line), std::string::npos) << line << "\n" << shown;
     // The count refused twice, the SWR asked again after 0.9.
     EXPECT_EQ(recordBytes(d), before);
+}
+
+// Escape at any of the limits, typed text or not, returns with nothing
+// done: no engine started, the design as it was.
+TEST(Optimise, EscapeAtAnyLimitReturnsWithNothingDone) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    Design d = workedCalculated(73);
+    const std::string before = recordBytes(d);
+    for (const char* keys : {"{ESC}", "50{ESC}", "abc\n{ESC}", "\n{ESC}", "\n12{ESC}", "\n\n{ESC}", "\n\n\n{ESC}"}) {
+        SCOPED_TRACE(keys);
+        bool kept = true;
+        const auto screen =
+            runScreen([&](Screen& s, Design& design) { kept = optimiseScreen(s, design, {}); }, d, keys);
+        EXPECT_FALSE(screen.exhausted);
+        EXPECT_FALSE(kept);
+        EXPECT_EQ(recordBytes(d), before);
+        EXPECT_TRUE(isEmptyFolder(tmp));
+    }
+}
+
+// At most four elements: no shape parameter entry can make of the band
+// has so few, so the search analyses nothing and says why (once it said
+// it had been stopped); no engine runs.
+TEST(Optimise, NoDesignWithSoFewElementsIsSaid) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    Design d = workedCalculated(73);
+    const auto screen =
+        runScreen([](Screen& s, Design& design) { optimiseScreen(s, design, {}); }, d, "\n4\n\n\n");
+    EXPECT_TRUE(screen.exhausted);
+    EXPECT_EQ(screen.rows[0], " No design of this band with at most 4 elements fits on the boom: allow more.");
+    EXPECT_EQ(screen.rows[28], " Press any key to return to the band picture.");
+    EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
 // A backend that keeps the screen's text when the result screen asks for
@@ -140,6 +164,7 @@ public:
         ScriptBackend::collectKeys(ring, wait, picture);
     }
     std::optional<bool> takeEscapeIfNext() override {
+        if (screen && !screen->rowText(3).empty()) progressPlace = screen->rowText(3);
         if (!screen || escapeAfter_ == 0 || escaped) return false;
         std::smatch m;
         const std::string row = screen->rowText(5);
@@ -151,6 +176,7 @@ public:
     }
     Screen* screen = nullptr;
     std::string table;
+    std::string progressPlace;  // the progress screen's row 3, where the search measures
     bool escaped = false;
 
 private:
@@ -179,14 +205,22 @@ TEST(Optimise, ImpossibleSwrEndsWithTheNearest) {
     std::cout << backend.table;
     EXPECT_TRUE(isEmptyFolder(tmp));
     EXPECT_EQ(recordBytes(d), before);
-    EXPECT_NE(backend.table.find(" No design is within the limits: the nearest is chosen."), std::string::npos)
+    EXPECT_NE(backend.table.find(" No design is within the limits: the nearest is chosen.\n"
+                                 " SWR on 50-ohm coax through the balun named, over the frequencies analysed.\n"
+                                 " Measured in free space.\n\n\n K keeps"),
+              std::string::npos)
         << backend.table;
+    EXPECT_EQ(backend.progressPlace, " Measured in free space.");
     EXPECT_NE(backend.table.find("worst SWR 1.00"), std::string::npos) << backend.table;
     EXPECT_EQ(backend.table.find("(stopped)"), std::string::npos) << backend.table;
 }
 
 // Escape during the search: the best design found so far is shown, marked
-// as stopped; no engine and no folder is left.
+// as stopped; no engine and no folder is left. Only screened, it is said
+// to be not refined and never within the limits, and its figures to be
+// from the frequencies analysed so far. The band picture was over ground:
+// the progress and the result screens say the search measured in free
+// space all the same.
 TEST(Optimise, EscapeShowsTheBestSoFarAndLeavesNothing) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
@@ -198,13 +232,24 @@ TEST(Optimise, EscapeShowsTheBestSoFarAndLeavesNothing) {
     ResultScreen backend("\n\n\n\nx", 2);
     Screen screen(backend);
     backend.screen = &screen;
-    EXPECT_FALSE(optimiseScreen(screen, d, points));
+    EXPECT_FALSE(optimiseScreen(screen, d, points, presetGround(kDefaultGroundPreset, feetToInches(50), false)));
     EXPECT_EQ(recordBytes(d), before);
     EXPECT_TRUE(backend.escaped);
     EXPECT_TRUE(childProcesses().empty());
     EXPECT_TRUE(isEmptyFolder(tmp));
     EXPECT_NE(backend.table.find("(stopped)"), std::string::npos) << backend.table;
     EXPECT_NE(backend.table.find("chosen"), std::string::npos) << backend.table;
+    std::vector<std::string> rows;
+    std::istringstream lines(backend.table);
+    for (std::string line; std::getline(lines, line);) rows.push_back(line);
+    ASSERT_EQ(rows.size(), 30u);
+    EXPECT_TRUE(rows[24] == " Chosen, not refined: the best so far; refined, it may break the limits." ||
+                rows[24] == " Chosen, not refined: none so far is within the limits; this is the nearest.")
+        << rows[24];
+    EXPECT_EQ(backend.table.find("within the limits,"), std::string::npos) << backend.table;
+    EXPECT_EQ(rows[26], " Measured in free space, not over the ground of the band picture.");
+    EXPECT_EQ(rows[27], " Stopped: the figures are from the frequencies analysed so far.");
+    EXPECT_EQ(backend.progressPlace, " Measured in free space, not over the ground of the band picture.");
 }
 
 // The figures of the result table's column `index` (0: now, 1: chosen).

@@ -14,6 +14,7 @@
 #include "calc/feeder.h"
 #include "console/text.h"
 #include "report/screens.h"
+#include "model/units.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
 #include "support/hand_model.h"
@@ -52,19 +53,6 @@ TEST(FeederTuning, BalunAdviceRowsNameBothBalunsWhenTheyDiffer) {
         for (const std::string& row : c.rows) EXPECT_LE(row.size(), 80u) << row;
     }
 }
-
-// A script backend that keeps the screen's text as it was when the first
-// key was asked for: the result table, before K clears it.
-class FirstKeyScreen : public ScriptBackend {
-public:
-    using ScriptBackend::ScriptBackend;
-    void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) override {
-        if (screen && wait && atFirstKey.empty()) atFirstKey = screen->text();
-        ScriptBackend::collectKeys(ring, wait, picture);
-    }
-    Screen* screen = nullptr;
-    std::string atFirstKey;
-};
 
 using Sweep = HandSweep;
 
@@ -227,6 +215,7 @@ class EscapeInStepTwo : public ScriptBackend {
 public:
     EscapeInStepTwo() : ScriptBackend("x") {}
     std::optional<bool> takeEscapeIfNext() override {
+        if (screen && !screen->rowText(3).empty()) progressPlace = screen->rowText(3);
         if (screen && screen->rowText(4).rfind(" Step 1", 0) == 0 &&
             std::regex_match(screen->rowText(6), std::regex(R"( Best so far: \d+ ohms with a \d:\d balun, worst SWR \d+\.\d\d)")) &&
             std::regex_match(screen->rowText(7), std::regex(R"(   lowest gain -?\d+\.\d\d dBi, lowest F/B -?\d+\.\d dB)")))
@@ -240,6 +229,7 @@ public:
     Screen* screen = nullptr;
     int escapes = 0;
     bool bestInStepOne = false;  // a best feeder shown before the coarse step ended
+    std::string progressPlace;   // the progress screen's row 3, where the feeders are measured
 };
 
 TEST(FeederTuning, EscapeShowsTheBestSoFarAndLeavesNothing) {
@@ -269,6 +259,49 @@ TEST(FeederTuning, EscapeShowsTheBestSoFarAndLeavesNothing) {
     EXPECT_TRUE(m[1] == "8" || m[1] == "10") << first;
     EXPECT_NE(screen.rowText(1).find("(stopped)"), std::string::npos) << screen.rowText(1);
     EXPECT_NE(screen.text().find("<- chosen"), std::string::npos) << screen.text();
+    // Both screens say where the feeders were measured.
+    EXPECT_EQ(backend.progressPlace, " Measured in free space.");
+    EXPECT_EQ(screen.rowText(24), " Measured in free space.");
+}
+
+// Over ground the progress screen names the ground and the height, said
+// shorter when the whole would not fit its row.
+TEST(FeederTuning, ProgressOverGroundSaysWhere) {
+    struct Case {
+        Ground ground;
+        const char* row;
+    } cases[] = {
+        {presetGround(kDefaultGroundPreset, feetToInches(50), false),
+         " Measured over average ground (13, 0.005 S/m) at 50 ft."},
+        {typedGround(13.5f, 0.0055f, feetToInches(123.456789f), true),
+         " Measured over ground of 13.5, 0.0055 S/m at 123.45679 ft, elements vertical."},
+        {typedGround(13.125f, 0.000525f, feetToInches(123.456789f), true),
+         " Measured over ground of 13.125, 0.000525 S/m, h 123.5 ft, vertical."},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        const fs::path tmp = freshTmpdir(dir);
+        const fs::path pidFile = dir.path() / "engine.pid";
+        EnvVar path("PATH", fakeEngine(dir, recordPidAndWait(pidFile)).string() + ":" + std::getenv("PATH"));
+        EnvVar tmpdir("TMPDIR", tmp.string());
+        Design d = workedCalculated(73);
+        struct KeepRow3 : EscapeWhenEnginesRun {
+            using EscapeWhenEnginesRun::EscapeWhenEnginesRun;
+            void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) override {
+                if (screen && !screen->rowText(3).empty()) row3 = screen->rowText(3);
+                EscapeWhenEnginesRun::collectKeys(ring, wait, picture);
+            }
+            Screen* screen = nullptr;
+            std::string row3;
+        } backend(pidFile);
+        Screen screen(backend);
+        backend.screen = &screen;
+        EXPECT_THROW(feederTuningScreen(screen, d, {}, c.ground), KeysExhausted);  // at the closing key
+        EXPECT_EQ(screen.rowText(1), " The tuning was stopped before any feeder was finished.");
+        EXPECT_EQ(backend.row3, c.row);
+        EXPECT_TRUE(childProcesses().empty());
+        EXPECT_TRUE(isEmptyFolder(tmp));
+    }
 }
 
 }  // namespace

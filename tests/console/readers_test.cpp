@@ -80,5 +80,36 @@ TEST(ReadText, TakesAtMost4096Characters) {
     EXPECT_EQ(readTextFrom(std::string(5000, 'x'), pos).size(), 4096u);
 }
 
+// The strict reader of the program's own dialogues: the whole answer one
+// finite number, or Enter alone; what the two readers above would read as
+// a number with something after it ("1,5" is 1 to them) is no number here.
+TEST(TypedValue, WholeAnswerIsOneFiniteNumber) {
+    struct Case {
+        const char* typed;
+        bool number;
+        bool empty;
+        double value;
+    } cases[] = {
+        {"", true, true, 0},         {"   ", true, true, 0},       {" \t", true, true, 0},
+        {"1.5", true, false, 1.5},   {" 40 ", true, false, 40},    {"-3", true, false, -3},
+        {"1e3", true, false, 1000},  {"1e38", true, false, 1e38},  {"1e308", true, false, 1e308},
+        {"0.005", true, false, 0.005},
+        {"abc", false, false, 0},    {"1.5x", false, false, 0},    {"12abc", false, false, 0},
+        {"1,5", false, false, 0},    {"1 5", false, false, 0},     {"nan", false, false, 0},
+        {"inf", false, false, 0},    {"-inf", false, false, 0},    {"1e400", false, false, 0},
+        {"&HFF", false, false, 0},   {"\"3\"", false, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        const auto v = typedValue(c.typed);
+        ASSERT_EQ(v.has_value(), c.number);
+        if (!c.number) continue;
+        EXPECT_EQ(!v->has_value(), c.empty);
+        if (!c.empty) {
+            EXPECT_EQ(**v, c.value);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace torva

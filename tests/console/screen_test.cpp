@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,47 @@ TEST(PromptedInput, ReaderTakesOnlyTheFirstValue) {
     Fixture f("12,34\n56\n");
     EXPECT_EQ(f.screen.askNumber("A "), 12.0f);
     EXPECT_EQ(f.screen.askNumber("B "), 56.0f);
+}
+
+// The program's own questions: Enter alone takes the value the prompt
+// shows, and where it shows none is refused; an answer that is not one
+// finite number is refused in one line and the question asked again, as is
+// a number the caller refuses; Escape leaves, even with text typed. The
+// original reader beside it still takes "1,5" as 1 and Enter alone as 0.
+TEST(PromptedInput, ProgramsOwnQuestionsReadTheWholeAnswer) {
+    const auto belowHundred = [](double v) { return v < 100 ? std::string() : std::string(" Less than 100, please."); };
+    struct Case {
+        const char* keys;
+        std::optional<double> shown;
+        std::optional<double> value;  // nothing: Escape
+        const char* screen;           // the rows, each ended by a line feed
+    } cases[] = {
+        {"\n", 13, 13, "Q?\n"},
+        {"  \n", 13, 13, "Q?\n"},
+        {"1,5\n12abc\nnan\ninf\n2\n", 13, 2,
+         "Q? 1,5\n Please type a number, or press Enter alone for the value shown.\nQ? 12abc\n"
+         " Please type a number, or press Enter alone for the value shown.\nQ? nan\n"
+         " Please type a number, or press Enter alone for the value shown.\nQ? inf\n"
+         " Please type a number, or press Enter alone for the value shown.\nQ? 2\n"},
+        {"\n1e308\n-4.5\n", std::nullopt, -4.5,
+         "Q?\n Please type a number.\nQ? 1e308\n Less than 100, please.\nQ? -4.5\n"},
+        {"{ESC}", 13, std::nullopt, "Q?\n"},
+        {"12{ESC}", 13, std::nullopt, "Q? 12\n"},
+        {"x\n{ESC}", std::nullopt, std::nullopt, "Q? x\n Please type a number.\nQ?\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        Fixture f(c.keys);
+        std::optional<double> value;
+        ASSERT_NO_THROW(value = f.screen.askValue("Q? ", c.shown, belowHundred));
+        EXPECT_EQ(value, c.value);
+        std::string rows;
+        for (int r = 1; r <= 30 && !f.screen.rowText(r).empty(); ++r) rows += f.screen.rowText(r) + "\n";
+        EXPECT_EQ(rows, std::string(c.screen));
+    }
+    Fixture original("1,5\n\n");
+    EXPECT_EQ(original.screen.askNumber("A "), 1.0f);
+    EXPECT_EQ(original.screen.askNumber("B "), 0.0f);
 }
 
 TEST(Keys, WaitingForAKeyTheScriptDoesNotHaveEndsTheRun) {

@@ -76,15 +76,21 @@ TEST(Ground, FreeSpaceModelHasNoGroundAndNoTakeOffAngle) {
     EXPECT_TRUE(std::isnan(BandPoint().takeOff));
 }
 
-// A height at which an element touches or pierces the ground, and ground
-// constants that are not finite or negative, are refused in one line;
-// just above the lowest height, and any height in free space, are not.
+// A height at which an element touches or pierces the ground or above
+// 1000 wavelengths at F1, and ground constants no ground has (not finite,
+// outside 1 to 100 and 0 to 10 S/m, or 1 and 0 S/m together, which is
+// free space), are refused in one line; just above the lowest height,
+// just below the highest, the ends of the ranges and any height in free
+// space are not.
 TEST(Ground, TouchingHeightsAndUnfitConstantsAreRefused) {
     const Design d = workedCalculated(73);  // rear element 1 inch thick, the longest
     const float rear_in = d.L[1];
     const float halfRear_in = rear_in / 2;
     const float radius_in = float(lowestBoomHeight(d, false));
     EXPECT_FLOAT_EQ(radius_in, 0.5f);
+    // 1000 wavelengths at 14 MHz: 21413.7 m, 70254.9 ft.
+    const double highest_in = highestBoomHeight(d);
+    EXPECT_NEAR(highest_in, 1000 * 299.792458 / 14 * 39.37, 0.1);
     struct Case {
         Ground ground;
         bool refused;
@@ -103,7 +109,19 @@ TEST(Ground, TouchingHeightsAndUnfitConstantsAreRefused) {
         {typedGround(13, -0.005f, 600, false), true},
         {typedGround(INFINITY, 0.005f, 600, false), true},
         {typedGround(13, NAN, 600, false), true},
-        {typedGround(0, 0, 600, false), false},
+        {typedGround(0, 0, 600, false), true},                // below the lowest dielectric constant
+        {typedGround(0.5f, 0.005f, 600, false), true},
+        {typedGround(101, 0.005f, 600, false), true},
+        {typedGround(13, 10.5f, 600, false), true},
+        {typedGround(1, 0, 600, false), true},                // no ground: free space
+        {typedGround(1, 0.001f, 600, false), false},
+        {typedGround(13, 0, 600, false), false},
+        {typedGround(100, 10, 600, false), false},
+        {typedGround(81, 5, 600, false), false},
+        {perfectGround(float(highest_in) * 0.999f, false), false},
+        {perfectGround(float(highest_in) * 1.001f, false), true},
+        {perfectGround(1e30f, false), true},
+        {perfectGround(INFINITY, false), true},
         {Ground(), false},
     };
     for (const Case& c : cases) {
@@ -116,7 +134,28 @@ TEST(Ground, TouchingHeightsAndUnfitConstantsAreRefused) {
               " At 2 ft an element touches the ground: the boom must be above 17.93 ft.");  // half of 215.07 in
     EXPECT_EQ(groundRefusal(workedCalculated(73, "Y"), perfectGround(0, false)),
               " At 0 m an element touches the ground: the boom must be above 0.02 m.");  // 0.5 in
-    EXPECT_EQ(groundRefusal(d, typedGround(13, -1, 600, false)), " The ground's constants must not be negative.");
+    struct Line {
+        Ground ground;
+        const char* line;
+    } lines[] = {
+        {typedGround(13, -1, 600, false), " The conductivity of a ground is from 0 to 10 S/m (sea water 5 S/m)."},
+        {typedGround(0, 0, 600, false), " The relative dielectric constant of a ground is from 1 to 100 (sea water 81)."},
+        {typedGround(NAN, 0.005f, 600, false),
+         " The relative dielectric constant of a ground is from 1 to 100 (sea water 81)."},
+        {typedGround(1, 0, 600, false), " A ground of 1 and 0 S/m is no ground: that is free space."},
+        // A height typed too large for a number reaches the check as
+        // infinity; one past the bound says the same, never that an
+        // element touches the ground.
+        {perfectGround(feetToInches(1e38f), false),
+         " The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft."},
+        {perfectGround(feetToInches(1e30f), true),
+         " The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft."},
+        {perfectGround(NAN, false), " The height of the boom must be a number."},
+    };
+    for (const Line& l : lines) EXPECT_EQ(groundRefusal(d, l.ground), l.line) << groundPlace(d, l.ground);
+    EXPECT_EQ(groundRefusal(workedCalculated(73, "Y"), perfectGround(1e30f, false)),
+              " The boom is too high: it must be below 1000 wavelengths at F1, 21413.74 m.");
+    EXPECT_EQ(groundConstantsRefusal(1, 0, " (key F)"), " A ground of 1 and 0 S/m is no ground: that is free space (key F).");
 }
 
 // Where the array is analysed, as the headline and the files say it.
@@ -130,6 +169,13 @@ TEST(Ground, PlaceIsSaidInTheDesignsUnits) {
               "over sea water (81, 5 S/m) at 30 ft, elements vertical");
     EXPECT_EQ(groundPlace(metres, typedGround(10, 0.002f, metresToInches(12.5f), false)),
               "over ground of 10, 0.002 S/m at 12.5 m");
+    // Said shorter for a title the whole does not fit: height to tenths.
+    EXPECT_EQ(groundPlaceShort(feet, typedGround(13.5f, 0.0055f, feetToInches(123.456789f), true)),
+              "over ground of 13.5, 0.0055 S/m, h 123.5 ft, vertical");
+    EXPECT_EQ(groundPlaceShort(metres, presetGround(kDefaultGroundPreset, metresToInches(15), false)),
+              "over average ground (13, 0.005 S/m), h 15 m");
+    EXPECT_EQ(groundPlaceShort(feet, perfectGround(feetToInches(50), true)), "over perfect ground, h 50 ft, vertical");
+    EXPECT_EQ(groundPlaceShort(feet, Ground()), "in free space");
     EXPECT_EQ(groundPresetNamed("Very Good"), std::optional<size_t>(0));
     EXPECT_EQ(groundPresetNamed("sea"), std::optional<size_t>(5));
     EXPECT_EQ(groundPresetNamed("swamp"), std::nullopt);

@@ -60,4 +60,18 @@ inline std::vector<std::string> rows(const ScreenRun& r, int first, int last) {
     return std::vector<std::string>(r.rows.begin() + (first - 1), r.rows.begin() + last);
 }
 
+// A script backend that keeps the screen's text as it was when the first
+// key was waited for (a result table before K clears it, a failure screen
+// before its key leaves it).
+class FirstKeyScreen : public ScriptBackend {
+public:
+    using ScriptBackend::ScriptBackend;
+    void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) override {
+        if (screen && wait && atFirstKey.empty()) atFirstKey = screen->text();
+        ScriptBackend::collectKeys(ring, wait, picture);
+    }
+    Screen* screen = nullptr;
+    std::string atFirstKey;
+};
+
 }  // namespace torva::testing
