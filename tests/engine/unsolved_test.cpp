@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "engine/tune.h"
 #include "model/units.h"
 #include "support/designs.h"
+#include "support/engine_fixtures.h"
 
 namespace torva::testing {
 namespace {
@@ -200,6 +202,32 @@ TEST(UnsolvedPoints, RealEngineCloseOverAverageGround) {
     EXPECT_TRUE(points[2].solved());
     EXPECT_EQ(unsolvedNote(points), "1 frequency the engine could not solve: 14.85 MHz");
     EXPECT_GT(bandFigures(points).meanGain, 0);
+}
+
+}  // namespace
+}  // namespace torva::testing
+
+namespace torva::testing {
+namespace {
+
+// A stand-in engine that answers every frequency of its model with an
+// impedance that is not a number: a sweep of which the engine solved no
+// frequency fails, saying so, instead of a band picture of nothing.
+TEST(UnsolvedPoints, SweepWithNoSolvedFrequencyFails) {
+    TempDir dir;
+    const std::string engine =
+        "n=$(grep -c '^FR ' \"$2\")\n: > \"$4\"\nwhile [ \"$n\" -gt 0 ]; do\n"
+        "printf ' --------- FREQUENCY --------\\n ANTENNA INPUT PARAMETERS\\n"
+        "   11     6  1.0000E+00  0.0000E+00        -NAN        -NAN        -NAN        -NAN\\n' >> \"$4\"\n"
+        "n=$((n - 1))\ndone\n";
+    EnvVar path("PATH", fakeEngine(dir, engine).string() + ":" + std::getenv("PATH"));
+    const Design d = workedCalculated(73);
+    const std::vector<BandAnalysis> band =
+        refinedSweeps({d}, 2, kBandPictureColumns, [](const RefineProgress&) { return true; });
+    ASSERT_EQ(band.size(), 1u);
+    EXPECT_EQ(band[0].end, AnalysisEnd::Failed);
+    EXPECT_EQ(band[0].problem, " nec2c could not solve the array at any frequency of the band.");
+    EXPECT_EQ(band[0].points.size(), size_t(kSweepFrequencies));  // the even sweep, nothing split
 }
 
 }  // namespace
