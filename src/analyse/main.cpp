@@ -16,6 +16,7 @@
 
 #include "analyse/options.h"
 #include "engine/band.h"
+#include "engine/figures.h"
 #include "engine/optimise.h"
 #include "engine/pool.h"
 #include "engine/process.h"
@@ -314,6 +315,11 @@ int run(const AnalyseOptions& o) {
                      : o.tune   ? tune(d, engines, points, o.ground)
                                 : analyse(d, engines, points, o.ground))
         return failure(*fault);
+    // Frequencies the engine could not solve are no results: the figures
+    // and the Touchstone file leave them out, the CSV keeps their rows
+    // empty; standard error names them.
+    if (const std::string unsolved = unsolvedNote(points); !unsolved.empty())
+        std::cerr << kName << ": " << unsolved << " (left out of the S1P file, empty in the CSV)\n" << std::flush;
 
     // The files first, each replaced whole or not at all; standard output
     // gets the table only when every file is written.

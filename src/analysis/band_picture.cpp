@@ -111,14 +111,23 @@ void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std
     s.print("MHz", false);
 }
 
+// True when the points on both sides of i - 1 to i are results: a curve
+// is drawn between them, and leaves a gap beside a frequency the engine
+// could not solve.
+bool joined(const std::vector<BandPoint>& points, size_t i) {
+    return i > 0 && i < points.size() && points[i - 1].solved() && points[i].solved();
+}
+
 void drawTrace(Screen& s, const Panel& p, const FrequencyScale& scale, const std::vector<BandPoint>& points,
                const std::function<double(const BandPoint&)>& value, int colour) {
     const int ink = s.foreground(), paper = s.background();
     s.setColours(colour, paper);
     for (size_t i = 0; i < points.size(); ++i) {
+        if (!points[i].solved()) continue;
         const int x = scale.x(points[i].F), y = p.y(value(points[i]));
-        if (points.size() == 1) s.line(x - 2, y, x + 2, y);
-        if (i > 0) s.line(scale.x(points[i - 1].F), p.y(value(points[i - 1])), x, y);
+        // A point with no neighbour to join is a short dash of its own.
+        if (!joined(points, i) && !joined(points, i + 1)) s.line(x - 2, y, x + 2, y);
+        if (joined(points, i)) s.line(scale.x(points[i - 1].F), p.y(value(points[i - 1])), x, y);
     }
     s.setColours(ink, paper);
 }
@@ -129,6 +138,7 @@ void drawDashedTrace(Screen& s, const Panel& p, const FrequencyScale& scale, con
                      const std::function<double(const BandPoint&)>& value) {
     double along = 0;  // pixels along the curve so far
     for (size_t i = 1; i < points.size(); ++i) {
+        if (!joined(points, i)) continue;
         const double x0 = scale.x(points[i - 1].F), y0 = p.y(value(points[i - 1]));
         const double x1 = scale.x(points[i].F), y1 = p.y(value(points[i]));
         const double length = std::hypot(x1 - x0, y1 - y0);
@@ -156,32 +166,52 @@ void drawMarker(Screen& s, const Panel& p, int x) {
     s.setColours(ink, paper);
 }
 
+// A figure of a row through its pattern; a value too wide for the pattern
+// takes more digits before the point instead of the pattern's overflow
+// form, so that no row shows "%" or an exponent.
+std::string fitted(std::string_view pattern, double value) {
+    std::string wider(pattern);
+    std::string text = cat(pat(wider, value));
+    for (int i = 0; i < 24 && text.find('%') != std::string::npos; ++i) {
+        wider.insert(0, 1, '#');
+        text = cat(pat(wider, value));
+    }
+    return text;
+}
+
+// The marker row at a frequency the engine could not solve.
+std::string unsolvedMarkerRow(const BandPoint& p) {
+    return oneRow(cat(p.F, " MHz: the engine could not solve this frequency (no pattern there)"));
+}
+
 // One row of what the engine found at the marker, each label before its
 // value: frequency, impedance, SWR against Zin (when known) and on 50-ohm
 // coax through the band's balun, gain (dBi) and front-to-back (dB).
 std::string markerRow(const Design& d, const BandPoint& p, bool withZin, Balun balun) {
+    if (!p.solved()) return unsolvedMarkerRow(p);
     std::string frequency = cat(p.F, " MHz");
     frequency.resize(std::max<size_t>(frequency.size(), 11), ' ');
     const std::string swrZin =
-        withZin ? aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(d.Zin)))) : std::string("     -");
-    return oneRow(cat(frequency, " R", aligned(pat("####.#", p.R)), " X", aligned(pat("####.#", p.X)), " SWR/Zin",
+        withZin ? aligned(fitted("###.##", standingWaveRatio(p.R, p.X, double(d.Zin)))) : std::string("     -");
+    return oneRow(cat(frequency, " R", aligned(fitted("####.#", p.R)), " X", aligned(fitted("####.#", p.X)), " SWR/Zin",
                       swrZin, " SWR/", balunName(balun),
-                      aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(balunReference(balun))))), " gain",
-                      aligned(pat("###.##", p.gain)), " F/B", aligned(pat("###.#", p.frontToBack()))));
+                      aligned(fitted("###.##", standingWaveRatio(p.R, p.X, double(balunReference(balun))))), " gain",
+                      aligned(fitted("###.##", p.gain)), " F/B", aligned(fitted("###.#", p.frontToBack()))));
 }
 
 // The marker row over ground: the free-space row with the take-off angle
 // added.
 std::string groundMarkerRow(const Design& d, const BandPoint& p, bool withZin, Balun balun) {
+    if (!p.solved()) return unsolvedMarkerRow(p);
     std::string frequency = cat(p.F, " MHz");
     frequency.resize(std::max<size_t>(frequency.size(), 10), ' ');
     const std::string swrZin =
-        withZin ? aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(d.Zin)))) : std::string("     -");
-    return oneRow(cat(frequency, " R", aligned(pat("####.#", p.R)), " X", aligned(pat("####.#", p.X)), " SWR",
+        withZin ? aligned(fitted("###.##", standingWaveRatio(p.R, p.X, double(d.Zin)))) : std::string("     -");
+    return oneRow(cat(frequency, " R", aligned(fitted("####.#", p.R)), " X", aligned(fitted("####.#", p.X)), " SWR",
                       swrZin, " ", balunName(balun),
-                      aligned(pat("###.##", standingWaveRatio(p.R, p.X, double(balunReference(balun))))), " TO",
-                      aligned(pat("##", p.takeOff)), " gain", aligned(pat("###.##", p.gain)), " F/B",
-                      aligned(pat("###.#", p.frontToBack()))));
+                      aligned(fitted("###.##", standingWaveRatio(p.R, p.X, double(balunReference(balun))))), " TO",
+                      aligned(fitted("##", p.takeOff)), " gain", aligned(fitted("###.##", p.gain)), " F/B",
+                      aligned(fitted("###.#", p.frontToBack()))));
 }
 
 // What the band picture's panels must show of the points: the highest SWR
@@ -195,6 +225,7 @@ struct ValueRanges {
 ValueRanges valueRanges(const Design& d, const std::vector<BandPoint>& points, double coax) {
     ValueRanges r;
     for (const BandPoint& p : points) {
+        if (!p.solved()) continue;
         const double onCoax = standingWaveRatio(p.R, p.X, coax);
         const double reference = zinKnown(d) ? standingWaveRatio(p.R, p.X, double(d.Zin)) : onCoax;
         r.swrTop = std::max({r.swrTop, std::min(onCoax, kSwrShown), std::min(reference, kSwrShown)});
@@ -230,22 +261,33 @@ void drawBandSwrPanel(Screen& s, const Design& d, const FrequencyScale& scale, c
 
 // The rows below the panels: on `row` the worst SWR of each curve (named
 // as the curve's label and the marker row name it), the mean gain and the
-// lowest front-to-back; on the next the marker's row, when there is one;
-// then the keys on rows 29 and 30.
+// lowest front-to-back, all over the frequencies the engine solved; on the
+// next the marker's row, when there is one; then the keys on rows 29 and
+// 30. When the engine could not solve some frequencies, the keys take row
+// 29 alone but Enter, and row 30 after it counts and names those
+// frequencies (as many as fit).
 void drawBandFooter(Screen& s, const Design& d, const std::vector<BandPoint>& points, const BalunFit& balun,
                     bool withZin, int row, const std::string& markerText) {
     s.locate(row, 1);
     const BandFigures band = bandFigures(points);
-    const std::string onCoax = cat(" ", balunName(balun.balun), spaced(pat("###.##", balun.worstSwr)));
-    const std::string onZin = withZin ? cat(" Zin", spaced(pat("###.##", worstSwr(points, double(d.Zin)))), ",") : "";
-    s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(pat("###.##", band.meanGain)),
-                       " dBi, lowest F/B", spaced(pat("###.#", band.lowestFrontToBack)), " dB")),
+    const std::string onCoax = cat(" ", balunName(balun.balun), spaced(fitted("###.##", balun.worstSwr)));
+    const std::string onZin = withZin ? cat(" Zin", spaced(fitted("###.##", worstSwr(points, double(d.Zin)))), ",") : "";
+    s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(fitted("###.##", band.meanGain)),
+                       " dBi, lowest F/B", spaced(fitted("###.#", band.lowestFrontToBack)), " dB")),
             false);
     if (!markerText.empty()) {
         s.locate(row + 1, 1);
         s.print(markerText, false);
     }
+    constexpr std::string_view kEnter = " Enter menu  ";
+    const std::string unsolved = unsolvedNote(points, size_t(kColumns) - 1 - kEnter.size());
     s.locate(29, 1);
+    if (!unsolved.empty()) {
+        s.print(" Left/Right/Home/End  P pattern  Z Smith  S save  T tune  O optimise  G ground", false);
+        s.locate(30, 1);
+        s.print(cat(kEnter, unsolved), false);
+        return;
+    }
     s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
     s.locate(30, 1);
     s.print(" G ground  Enter menu", false);
@@ -274,7 +316,7 @@ void drawSwrPanel(Screen& s, const Design& d, int headingRow, const std::string&
     double swrTop = 1;
     for (const SwrCurve& c : curves)
         for (const BandPoint& p : *c.points)
-            swrTop = std::max(swrTop, std::min(standingWaveRatio(p.R, p.X, c.reference), kSwrShown));
+            if (p.solved()) swrTop = std::max(swrTop, std::min(standingWaveRatio(p.R, p.X, c.reference), kSwrShown));
     const Panel panel{headingRow, valueAxis(1, swrTop, 0.5, true)};
     drawFrame(s, panel, scale, heading);
     for (const SwrCurve& c : curves) {
@@ -291,6 +333,7 @@ void drawGainPanel(Screen& s, const Design& d, int headingRow, const std::string
     double low = INFINITY, high = -INFINITY;
     for (const GainCurve& c : curves)
         for (const BandPoint& p : *c.points) {
+            if (!p.solved()) continue;
             low = std::min(low, p.gain);
             high = std::max(high, p.gain);
         }
@@ -361,11 +404,13 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
     double& gainHigh = range.gainHigh;
     double angleLow = INFINITY, angleHigh = -INFINITY;
     for (const BandPoint& p : points) {
+        if (!p.solved()) continue;
         angleLow = std::min(angleLow, p.takeOff);
         angleHigh = std::max(angleHigh, p.takeOff);
     }
     if (withFreeSpace)
         for (const BandPoint& p : freeSpace) {
+            if (!p.solved()) continue;
             gainLow = std::min(gainLow, p.gain);
             gainHigh = std::max(gainHigh, p.gain);
         }

@@ -114,6 +114,9 @@ bool bandPicture(Screen& screen, Design& design, const Ground& ground, const std
         // picture is drawn again after it.
         case 'P':
         case 'p':
+            // A frequency the engine could not solve has no pattern; the
+            // marker row says so.
+            if (!points[marker].solved()) break;
             if (ground.overGround()) groundPatternScreen(screen, design, ground, points[marker]);
             else patternScreen(screen, design, points[marker].F);
             redraw = true;

@@ -53,7 +53,7 @@ void saveBandResults(Screen& s, const Design& d, const std::vector<BandPoint>& p
             s.print(" Results saved to " + shownName(csv) + " and " + shownName(touchstone));
             if (const size_t left = leftOutOfTouchstone(points); left > 0)
                 s.print(cat(" Left out of the S1P file:", float(left), left == 1 ? " frequency" : " frequencies",
-                            " with no finite S11 (Z = -50 ohms)."));
+                            " the engine could not solve."));
         }
     }
     anyKeyReturnsToBandPicture(s);

@@ -125,6 +125,15 @@ std::vector<size_t> frequencyOrder(const std::vector<BandPoint>& points) {
     return order;
 }
 
+// The same without the frequencies the engine could not solve: the ends of
+// the locus are results.
+std::vector<size_t> solvedOrder(const std::vector<BandPoint>& points) {
+    std::vector<size_t> order = frequencyOrder(points);
+    order.erase(std::remove_if(order.begin(), order.end(), [&](size_t i) { return !points[i].solved(); }),
+                order.end());
+    return order;
+}
+
 // "F1" and "FH" beside the ends of the locus, outward from the centre.
 void labelEnds(Screen& s, const std::vector<BandPoint>& points, const std::vector<size_t>& order, double reference) {
     if (order.size() < 2) return;
@@ -143,10 +152,13 @@ void labelEnds(Screen& s, const std::vector<BandPoint>& points, const std::vecto
 void drawLocus(Screen& s, const std::vector<BandPoint>& points, const std::vector<size_t>& order, double reference) {
     const int ink = s.foreground(), paper = s.background();
     s.setColours(kYellow, paper);
+    // A frequency the engine could not solve leaves a gap in the locus.
+    auto joined = [&](size_t i) { return i > 0 && i < order.size() && points[order[i - 1]].solved() && points[order[i]].solved(); };
     for (size_t i = 0; i < order.size(); ++i) {
+        if (!points[order[i]].solved()) continue;
         const SmithPixel p = smithPixel(points[order[i]].R, points[order[i]].X, reference);
-        if (order.size() == 1) s.line(p.x - 2, p.y, p.x + 2, p.y);
-        if (i > 0) {
+        if (!joined(i) && !joined(i + 1)) s.line(p.x - 2, p.y, p.x + 2, p.y);
+        if (joined(i)) {
             const SmithPixel q = smithPixel(points[order[i - 1]].R, points[order[i - 1]].X, reference);
             s.line(q.x, q.y, p.x, p.y);
         }
@@ -177,7 +189,9 @@ void drawSmithChart(Screen& s, const Design& d, const std::vector<BandPoint>& po
     else if (zinKnown(d)) s.print(" Smith chart, normalised to 50 ohms", false);
     else s.print(" Smith chart, normalised to 50 ohms (the design's Zin is unknown)", false);
     s.locate(kMarkerRow, 1);
-    if (marker < points.size()) {
+    if (marker < points.size() && !points[marker].solved()) {
+        s.print(cat(" Marker at", pat("###.###", points[marker].F), " MHz: the engine could not solve it"), false);
+    } else if (marker < points.size()) {
         const BandPoint& p = points[marker];
         s.print(cat(" Marker at", pat("###.###", p.F), " MHz:  R =", pat("#####.##", p.R), "  X =",
                     pat("#####.##", p.X), " ohms,  SWR", pat("###.##", standingWaveRatio(p.R, p.X, reference))),
@@ -186,7 +200,7 @@ void drawSmithChart(Screen& s, const Design& d, const std::vector<BandPoint>& po
         s.print(" No frequencies analysed.", false);
     }
     labelGrid(s);
-    labelEnds(s, points, order, reference);
+    labelEnds(s, points, solvedOrder(points), reference);
     if (!points.empty()) {
         s.locate(kLegendRow, 1);
         s.print(cat(" Yellow: the impedance from", points[order.front()].F, " MHz (F1) to",
@@ -199,7 +213,7 @@ void drawSmithChart(Screen& s, const Design& d, const std::vector<BandPoint>& po
 
     drawGrid(s);
     drawLocus(s, points, order, reference);
-    if (marker < points.size()) drawMarker(s, points[marker], reference);
+    if (marker < points.size() && points[marker].solved()) drawMarker(s, points[marker], reference);
 }
 
 }  // namespace

@@ -22,7 +22,24 @@ struct BandPoint {
     // number in free space.
     double takeOff = NAN;
     double frontToBack() const { return gain - back; }
+    // True when what the engine gave is a result: an input impedance of
+    // finite numbers that takes power (R above 0), and gains ahead and
+    // behind that are numbers above the engine's placeholder. At some
+    // frequencies (an array close over real ground) the engine gives a
+    // negative input power, and with it -999.99 dBi for every direction and
+    // a take-off angle at the horizon: no result, but a frequency the
+    // sweep keeps, marked, so that the band shows a gap there.
+    bool solved() const;
 };
+
+// The gain the engine prints for a direction it finds no radiation in, and
+// for every direction when the array takes no power, dBi.
+inline constexpr double kEnginePlaceholderGain_dBi = -999.99;
+
+inline bool BandPoint::solved() const {
+    return std::isfinite(R) && std::isfinite(X) && R > 0 && std::isfinite(gain) && std::isfinite(back) &&
+           gain > kEnginePlaceholderGain_dBi && back > kEnginePlaceholderGain_dBi;
+}
 
 // The band is analysed at this many frequencies, F1 to FH inclusive, to
 // begin with; a refined sweep adds midpoints where the curves change fast,

@@ -39,6 +39,9 @@ std::vector<Split> FeederSweep::resonancesBetween(float zchar, const Design& wit
         const ArrayResponse& a = responses_[i - 1];
         const ArrayResponse& b = responses_[i];
         if (!(b.F - a.F >= 2 * narrowest)) continue;
+        // Between frequencies the engine could not solve for this feeder
+        // there is no curve to look along.
+        if (!known[i - 1].solved() || !known[i].solved()) continue;
         Split most{0, 0};
         for (int k = 1; k < kLooksBetween; ++k) {
             const double f = analysisFrequency(a.F + (b.F - a.F) * k / kLooksBetween);

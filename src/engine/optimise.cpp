@@ -203,7 +203,7 @@ OptimiseCandidate measureCandidate(const Design& design, EntryWay way, std::vect
     OptimiseCandidate c;
     c.design = design;
     c.way = way;
-    c.balun = bestBalun(points);
+    c.balun = searchBalun(points);
     const BandFigures band = bandFigures(points);
     c.lowestGain = band.lowestGain;
     c.meanGain = band.meanGain;

@@ -42,7 +42,8 @@ struct OptimiseCandidate {
     Design design;                   // as parameter entry and the calculation make it, with its feeder
     EntryWay way = EntryWay::TauSigma;
     std::vector<BandPoint> points;   // the frequencies analysed for it
-    BalunFit balun;                  // the best of the three baluns for it
+    BalunFit balun;                  // the best of the three baluns for it (searchBalun: no worst SWR
+                                     // when the engine could not solve one of its frequencies)
     double lowestGain = 0;           // dBi
     double meanGain = 0;             // dBi
     double lowestFrontToBack = 0;    // dB

@@ -1,6 +1,7 @@
 #include "engine/output.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <functional>
 #include <sstream>
@@ -78,6 +79,16 @@ struct VerticalPlane {
     }
 };
 
+// A number of the engine's input table, where it prints one that is not
+// finite as "-NAN" or "INF"; nothing for any other text.
+std::optional<double> engineNumber(const std::string& field) {
+    double value = 0;
+    const char* end = field.data() + field.size();
+    const auto [at, error] = std::from_chars(field.data(), end, value);
+    if (error != std::errc() || at != end) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag, double frequency,
@@ -101,9 +112,14 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
             // tag, segment, voltage, current, then the impedance
             std::istringstream fields(line);
             int tag = 0, segment = 0;
-            double vr, vi, ir, ii;
-            if (fields >> tag >> segment >> vr >> vi >> ir >> ii >> p.R >> p.X) {
+            double vr, vi;
+            std::string current[2], resistance, reactance;
+            if (fields >> tag >> segment >> vr >> vi >> current[0] >> current[1] >> resistance >> reactance &&
+                engineNumber(current[0]) && engineNumber(current[1]) && engineNumber(resistance) &&
+                engineNumber(reactance)) {
                 if (tag != sourceTag) return std::nullopt;
+                p.R = *engineNumber(resistance);
+                p.X = *engineNumber(reactance);
                 impedance = true;
             }
         } else if (section == PatternTable && overGround) {
@@ -121,6 +137,13 @@ std::optional<BandPoint> readEngineOutput(std::string_view output, int sourceTag
                 }
             }
         }
+    }
+    // An impedance that is not a number (the engine prints "-NAN" for the
+    // current and the impedance when it could not solve the array): the
+    // frequency is there, marked as not solved, whatever its gains.
+    if (impedance && !(std::isfinite(p.R) && std::isfinite(p.X))) {
+        p.gain = p.back = NAN;
+        return p;
     }
     if (overGround && plane.complete()) {
         const size_t k = plane.takeOff();

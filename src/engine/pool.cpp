@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "engine/deck.h"
+#include "engine/figures.h"
 #include "engine/jobs.h"
 #include "engine/output.h"
 #include "engine/refine.h"
@@ -169,6 +170,13 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
     for (size_t i = 0; i < designs.size(); ++i) {
         BandAnalysis& band = out[i];
         band.points = std::move(sweeps[i].found);
+        // A band of which the engine solved no frequency has nothing to
+        // show or to sum up: the analysis failed.
+        if (sweeps[i].complete && unsolvedFrequencies(band.points).size() == band.points.size()) {
+            band.end = AnalysisEnd::Failed;
+            band.problem = " nec2c could not solve the array at any frequency of the band.";
+            continue;
+        }
         if (sweeps[i].complete) continue;
         band.end = end;
         if (end == AnalysisEnd::Failed) band.problem = problem;

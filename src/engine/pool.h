@@ -100,9 +100,11 @@ using RefineWatch = std::function<bool(const RefineProgress&)>;
 // at work, its frequencies known so far and twice the round at work again
 // (a round's midpoints can make at most twice as many intervals change
 // fast), never more than kMostFrequencies; for a complete sweep, its
-// frequencies. Design i is analysed over grounds[i] (free space for a
-// design beyond the list); a ground refused for its design (groundRefusal)
-// fails every sweep with that line before any engine starts.
+// frequencies. A complete sweep of which the engine solved no frequency
+// (BandPoint::solved) ends Failed, saying so. Design i is analysed over
+// grounds[i] (free space for a design beyond the list); a ground refused
+// for its design (groundRefusal) fails every sweep with that line before
+// any engine starts.
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
                                         const RefineWatch& watch, const std::vector<Ground>& grounds = {});
 

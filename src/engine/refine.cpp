@@ -85,6 +85,10 @@ std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint
         const BandPoint& a = points[i - 1];
         const BandPoint& b = points[i];
         if (!(b.F - a.F >= narrowest)) continue;
+        // Beside a frequency the engine could not solve there is no curve
+        // to follow: the gap stays as the sweep found it, and the
+        // placeholder values split nothing.
+        if (!a.solved() || !b.solved()) continue;
         const double by = curveChange(a, b, reference);
         if (!(by > 1.0)) continue;
         // Over real ground a frequency costs the engine some five times as
@@ -93,8 +97,8 @@ std::vector<Split> refinementSplits(const Design& d, const std::vector<BandPoint
         // a resonance bends them, a steady climb of the front-to-back ratio
         // or the gain does not, and its straight line is already drawn true.
         // The intervals at the band's ends have a neighbour on one side only
-        // and are split by their change alone.
-        if (realGround && i >= 2 && i + 1 < points.size() &&
+        // and are split by their change alone, as are those beside a gap.
+        if (realGround && i >= 2 && i + 1 < points.size() && points[i - 2].solved() && points[i + 1].solved() &&
             !(std::max(bendBeside(a, b, points[i - 2], reference), bendBeside(a, b, points[i + 1], reference)) >
               kRealGroundBend))
             continue;

@@ -26,12 +26,15 @@ double curveChange(const BandPoint& a, const BandPoint& b, double reference);
 // that are at least `narrowest` MHz apart, and whose midpoint as a
 // frequency of the analysis lies strictly between them. When there are more
 // than `room`, those of the largest change go first. In ascending order.
+// A pair with a point the engine could not solve (BandPoint::solved) is
+// never split.
 // Over real ground (`realGround`), where the engine's frequency costs some
 // five times as much, a pair with neighbours on both sides is split only
 // where the curves also bend: where, for one of the three curves in steps
 // of its threshold, the slope from the pair's first point to its second
 // differs from the slope of the interval before or after it by more than
-// 2 steps over the pair's width.
+// 2 steps over the pair's width (a pair beside an unsolved point is split by
+// its change alone, as one at the band's ends).
 std::vector<double> refinementFrequencies(const Design& design, const std::vector<BandPoint>& points, size_t room,
                                          double narrowest, bool realGround = false);
 

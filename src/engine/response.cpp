@@ -28,7 +28,7 @@ constexpr double kEngineLightSpeed = 299.8;  // metres times MHz
 constexpr double kEngineWaveImpedance = 376.73;  // ohms
 
 // The gain the engine prints for a direction with no radiation.
-constexpr double kNoRadiation_dBi = -999.99;
+constexpr double kNoRadiation_dBi = kEnginePlaceholderGain_dBi;
 
 // The whitespace-separated fields of a line.
 std::vector<std::string_view> fieldsOf(std::string_view line) {

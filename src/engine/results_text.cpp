@@ -104,6 +104,12 @@ std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points
     text += ",SWR against 50 ohms,Gain dBi,Front-to-back dB,SWR on 50-ohm coax through a " + balunName(balun) +
             " balun" + (overGround ? ",Take-off angle degrees" : "") + "\r\n";
     for (const BandPoint& p : ascending(points)) {
+        // A frequency the engine could not solve keeps its row, its values
+        // empty.
+        if (!p.solved()) {
+            text += formatShortest(p.F) + std::string(overGround ? 8 : 7, ',') + "\r\n";
+            continue;
+        }
         text += formatShortest(p.F) + ',' + cell(p.R) + ',' + cell(p.X) + ',';
         if (zinKnown(d)) text += cell(standingWaveRatio(p.R, p.X, double(d.Zin)));
         text += ',' + cell(standingWaveRatio(p.R, p.X, 50.0)) + ',' + cell(hundredths(p.gain)) + ',' +
@@ -113,14 +119,8 @@ std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points
     return text;
 }
 
-bool finiteS11(const BandPoint& p) {
-    const std::complex<double> s11 = touchstoneS11(p);
-    return std::isfinite(s11.real()) && std::isfinite(s11.imag());
-}
-
 size_t leftOutOfTouchstone(const std::vector<BandPoint>& points) {
-    const std::vector<BandPoint> listed = ascending(points);
-    return size_t(std::count_if(listed.begin(), listed.end(), [](const BandPoint& p) { return !finiteS11(p); }));
+    return unsolvedFrequencies(ascending(points)).size();
 }
 
 std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
@@ -133,9 +133,11 @@ std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>&
     text += "! Feeder Z" + commentValue(d.ZCHAR) + " ohms, Zin" +
             (zinKnown(d) ? commentValue(d.Zin) + " ohms" : std::string(" unknown")) + "\r\n";
     text += "! S11 at the feed point, referred to 50 ohms\r\n";
+    const std::vector<BandPoint> listed = ascending(points);
+    if (const std::string note = unsolvedNote(listed); !note.empty()) text += "! Left out, " + note + "\r\n";
     text += "# MHZ S RI R 50\r\n";
-    for (const BandPoint& p : ascending(points)) {
-        if (!finiteS11(p)) continue;
+    for (const BandPoint& p : listed) {
+        if (!p.solved()) continue;
         const std::complex<double> s11 = touchstoneS11(p);
         text += formatShortest(p.F) + ' ' + formatShortest(s11.real()) + ' ' + formatShortest(s11.imag()) + "\r\n";
     }

@@ -19,27 +19,26 @@ namespace torva {
 // text that reads back to exactly the value found; gains and front-to-back
 // are rounded to the hundredths the engine prints its gains in. When the
 // design's Zin is unknown the header says so and the SWR against Zin is
-// left empty; so is an SWR that is not finite. Lines end in CR LF.
+// left empty; so is an SWR that is not finite. A frequency the engine could
+// not solve keeps its row with every value empty. Lines end in CR LF.
 // Over ground, a first comment line says where the array was analysed, the
 // gains are those at the take-off angle and a last column holds it.
 std::string bandResultsCsv(const Design& design, const std::vector<BandPoint>& points,
                            const Ground& ground = Ground());
 
-// True when the point's S11 referred to 50 ohms is finite (not so at an
-// impedance of exactly -50 ohms).
-bool finiteS11(const BandPoint& point);
-
 // How many frequencies the Touchstone file of the points leaves out: those
-// whose S11 is not finite.
+// the engine could not solve (BandPoint::solved; a solved point's S11 is
+// always finite).
 size_t leftOutOfTouchstone(const std::vector<BandPoint>& points);
 
 // The analysed band as a Touchstone 1.1 one-port file: comment lines naming
 // the program and the design (values as plain shortest decimals, control
 // characters of the title as blanks), the option line "# MHZ S RI R 50",
 // then per frequency in strictly ascending order the MHz and the real and
-// imaginary parts of S11 referred to 50 ohms, in full precision. A point
-// whose S11 is not finite is left out. Lines end in CR LF. The first
-// comment line says where the array was analysed.
+// imaginary parts of S11 referred to 50 ohms, in full precision. A
+// frequency the engine could not solve is left out, and a comment line
+// before the option line names those left out. Lines end in CR LF. The
+// first comment line says where the array was analysed.
 std::string bandResultsTouchstone(const Design& design, const std::vector<BandPoint>& points,
                                   const Ground& ground = Ground());
 

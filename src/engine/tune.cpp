@@ -34,7 +34,7 @@ FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPo
     FeederCandidate c;
     c.ZCHAR = zchar;
     c.Zin = withFeeder(array, zchar).Zin;
-    c.balun = bestBalun(points);
+    c.balun = searchBalun(points);
     const BandFigures band = bandFigures(points);
     c.lowestGain = band.lowestGain;
     c.lowestFrontToBack = band.lowestFrontToBack;

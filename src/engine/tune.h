@@ -22,7 +22,8 @@ struct FeederCandidate {
     float ZCHAR = 0;             // ohms
     float Zin = 0;               // the input impedance the calculation's formula gives for it
     std::vector<BandPoint> points;
-    BalunFit balun;                // the best of the three baluns for it
+    BalunFit balun;                // the best of the three baluns for it (searchBalun: no worst SWR
+                                   // when the engine could not solve one of its frequencies)
     double lowestGain = 0;         // dBi
     double lowestFrontToBack = 0;  // dB
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -794,6 +795,52 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
     EXPECT_EQ(readFile("T.CSV"), chosen.out);
     EXPECT_EQ(runAnalyse({"--optimise", "--ground", "perfect", "--height", "10m", "W.LPD"}).err,
               "torva-analyse: --optimise analyses the array in free space: leave out --ground\n");
+}
+
+}  // namespace
+}  // namespace torva
+
+namespace torva {
+namespace {
+
+// Over average ground with the boom at 5 ft the engine gives a negative
+// input power at a few frequencies near 14.9 MHz: standard error names
+// them, the CSV keeps their rows with every value empty, the S1P leaves
+// them out and says so, and every S11 it holds is that of a load that
+// takes power.
+TEST(AnalyseOverGround, FrequenciesTheEngineCouldNotSolveAreNamedAndLeftOut) {
+    testing::TempDir dir;
+    writeWorkedFile("W.LPD");
+    const Result r = runAnalyse({"--ground", "average", "--height", "5ft", "--csv", "R.CSV", "--s1p", "R.S1P", "W.LPD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(r.err, m, std::regex("torva-analyse: (\\d+) frequenc(y|ies) the engine could not "
+                                                      "solve: ([0-9., ]+) MHz \\(left out of the S1P file, empty "
+                                                      "in the CSV\\)\n")))
+        << r.err;
+    std::vector<std::string> named;
+    std::istringstream list(m[3].str());
+    for (std::string f; std::getline(list, f, ',');) named.push_back(f.substr(f.find_first_not_of(' ')));
+    EXPECT_EQ(named.size(), size_t(std::stoi(m[1])));
+    EXPECT_TRUE(std::any_of(named.begin(), named.end(), [](const std::string& f) {
+        return std::stod(f) > 14.8 && std::stod(f) < 15;
+    })) << r.err;
+
+    const std::string csv = readFile("R.CSV");
+    for (const std::string& f : named) EXPECT_NE(csv.find("\r\n" + f + ",,,,,,,,\r\n"), std::string::npos) << f;
+    const std::string s1p = readFile("R.S1P");
+    EXPECT_NE(s1p.find("! Left out, " + r.err.substr(15, r.err.find(" (left") - 15) + "\r\n# MHZ S RI R 50\r\n"),
+              std::string::npos)
+        << s1p.substr(0, 600);
+    std::istringstream lines(s1p.substr(s1p.find("# MHZ")));
+    std::string line;
+    std::getline(lines, line);
+    size_t data = 0;
+    for (double F, re, im; lines >> F >> re >> im; ++data) {
+        EXPECT_LT(std::hypot(re, im), 1.0) << F;
+        for (const std::string& f : named) EXPECT_NE(F, std::stod(f));
+    }
+    EXPECT_GE(data, size_t(kSweepFrequencies) - named.size());
 }
 
 }  // namespace

@@ -25,11 +25,14 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/colours.h"
 #include "analysis/pattern_screen.h"
 #include "analysis/screens.h"
+#include "analysis/smith_chart.h"
 #include "analysis/tuning_screens.h"
 #include "console/backend_script.h"
 #include "files/necdeck.h"
+#include "model/units.h"
 #include "report/screens.h"
 #include "shell/program.h"
 #include "support/engine_fixtures.h"
@@ -336,6 +339,104 @@ TEST(AnalysisScreen, BandPictureRowsNameTheBalunAndKeepValuesApart) {
         EXPECT_EQ((Rows{screen.rowText(2), screen.rowText(26), screen.rowText(27)}), c.rows);
         for (int row = 1; row <= kRows; ++row) EXPECT_LE(screen.rowText(row).size(), 80u) << row;
     }
+}
+
+// A band with frequencies the engine could not solve (negative input power,
+// its placeholder gain -999.99 dBi, take-off at the horizon): the curves
+// leave a gap there, the axes and the figures are those of the solved
+// points, the marker row says the engine could not solve it, and the
+// bottom row counts and names them. Every row within 80 columns, no "%"
+// or exponent anywhere; a wide figure takes more digits instead.
+TEST(AnalysisScreen, UnsolvedFrequenciesAreAGapCountedAndNamed) {
+    auto at = [](double F, double R, double gain, double back, double takeOff) {
+        BandPoint p;
+        p.F = F;
+        p.R = R;
+        p.X = 10;
+        p.gain = gain;
+        p.back = back;
+        p.takeOff = takeOff;
+        return p;
+    };
+    std::vector<BandPoint> band;
+    for (int f = 14; f <= 30; f += 2) band.push_back(at(f, 60 + f, 5 + 0.1 * f, -5, 10 + f));
+    band[2] = at(18, -38, -999.99, -999.99, 0);
+    band[3] = at(20, -1, -999.99, -999.99, 0);
+    const Design d = workedCalculated(73);
+    // The pixel column of a frequency, as the band picture's scale puts it.
+    const struct {
+        const Design& d;
+        int x(double f) const {
+            return int(std::nearbyint(kPlotLeft + (f - d.F1) / double(d.FH - d.F1) * (kPlotRight - kPlotLeft)));
+        }
+    } scale{d};
+    // Yellow pixels of a panel between two pixel columns (exclusive).
+    auto yellowBetween = [](const Screen& s, int top, int bottom, int from, int to) {
+        int count = 0;
+        for (int x = from + 1; x < to; ++x)
+            for (int y = top; y <= bottom; ++y) count += s.picture().at(x, y) == 14;
+        return count;
+    };
+    for (bool overGround : {false, true}) {
+        SCOPED_TRACE(overGround);
+        ScriptBackend backend("");
+        Screen screen(backend);
+        if (overGround)
+            drawGroundBandAnalysis(screen, d, presetGround(kDefaultGroundPreset, feetToInches(5), false), band, {},
+                                   2);
+        else
+            drawBandAnalysis(screen, d, band, 2);
+        const int figures = overGround ? 27 : 26;
+        EXPECT_EQ(screen.rowText(figures),
+                  " Worst SWR: Zin 1.41, 2:1 1.38; mean gain 7.38 dBi, lowest F/B 11.4 dB");
+        EXPECT_EQ(screen.rowText(figures + 1), " 18 MHz: the engine could not solve this frequency (no pattern there)");
+        EXPECT_EQ(screen.rowText(29), " Left/Right/Home/End  P pattern  Z Smith  S save  T tune  O optimise  G ground");
+        EXPECT_EQ(screen.rowText(30), " Enter menu  2 frequencies the engine could not solve: 18, 20 MHz");
+        // The gain axis: the solved gains (6.4 to 8 dBi), not +-1000 dBi.
+        const int gainHeading = overGround ? 8 : 10;
+        EXPECT_EQ(screen.rowText(gainHeading + 1).substr(0, 9), "        8");
+        EXPECT_EQ(screen.rowText(gainHeading + 5).substr(0, 9), "        6");
+        // The gap in the gain curve from 16 to 22 MHz; a curve beside it.
+        const int top = gainHeading * 16 + 8, bottom = (gainHeading + 4) * 16 + 8;
+        EXPECT_EQ(yellowBetween(screen, top, bottom, scale.x(16), scale.x(22)), 0);
+        EXPECT_GT(yellowBetween(screen, top, bottom, scale.x(22), scale.x(24)), 0);
+        EXPECT_GT(yellowBetween(screen, top, bottom, scale.x(14), scale.x(16)), 0);
+        for (int row = 1; row <= kRows; ++row) {
+            const std::string text = screen.rowText(row);
+            EXPECT_LE(text.size(), 79u) << row;
+            EXPECT_EQ(text.find('%'), std::string::npos) << text;
+            EXPECT_EQ(text.find("e+"), std::string::npos) << text;
+        }
+        // At a solved frequency the marker row is as before.
+        ScriptBackend again("");
+        Screen moved(again);
+        drawBandAnalysis(moved, d, band, 4);
+        EXPECT_EQ(moved.rowText(27), " 22 MHz     R  82.0 X  10.0 SWR/Zin  1.30 SWR/2:1  1.25 gain  7.20 F/B 12.2");
+    }
+    // Figures too wide for their patterns take more digits: a band whose
+    // every gain is -161.1 dBi showed "-16.11%e+1" for its mean.
+    std::vector<BandPoint> weak = {at(14, 50, -161.1, -170, 0), at(30, 50, -161.1, -170, 0)};
+    ScriptBackend backend("");
+    Screen screen(backend);
+    drawBandAnalysis(screen, d, weak, 0);
+    EXPECT_EQ(screen.rowText(26), " Worst SWR: Zin 1.38, 1:1 1.22; mean gain -161.10 dBi, lowest F/B 8.9 dB");
+    EXPECT_EQ(screen.rowText(27), " 14 MHz     R  50.0 X  10.0 SWR/Zin  1.38 SWR/1:1  1.22 gain -161.10 F/B  8.9");
+}
+
+// The Smith chart of the same band: the marker at an unsolved frequency
+// says so; no marker cross drawn for it.
+TEST(AnalysisScreen, SmithChartMarkerAtAnUnsolvedFrequency) {
+    BandPoint solved, unsolved;
+    solved.F = 14;
+    solved.R = 60;
+    unsolved.F = 16;
+    unsolved.R = -38;
+    unsolved.gain = unsolved.back = -999.99;
+    Design d = workedCalculated(73);
+    auto run = runScreen([&](Screen& s, Design& design) { smithChartScreen(s, design, {solved, unsolved}, 1); }, d, "");
+    EXPECT_EQ(rows(run, 2, 2), (Rows{" Marker at 16.000 MHz: the engine could not solve it"}));
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x) ASSERT_NE(run.picture.at(x, y), palette::kRed) << x << "," << y;
 }
 
 // The band picture's keys through the headless runner: P shows the pattern

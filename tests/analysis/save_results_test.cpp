@@ -33,7 +33,7 @@ TEST(SaveBandResults, WritesBothFilesAndNamesThem) {
     EXPECT_FALSE(run.exhausted);  // back to the band picture after one key
     EXPECT_EQ(rows(run, 26, 28), (std::vector<std::string>{
                                      " Results saved to RESULTS.CSV and RESULTS.S1P",
-                                     " Left out of the S1P file: 1 frequency with no finite S11 (Z = -50 ohms).",
+                                     " Left out of the S1P file: 1 frequency the engine could not solve.",
                                      " Press any key to return to the band picture.",
                                  }));
     EXPECT_EQ(readFile("RESULTS.CSV"), bandResultsCsv(d, sweepPoints()));
@@ -95,7 +95,7 @@ TEST(SaveBandResults, LongNamesKeepThePictureAbove) {
     const Case cases[] = {
         {200,
          {" Results saved to nnnnnnnnnnnn...nnnnnnnn.CSV and nnnnnnnnnnnn...nnnnnnnn.S1P",
-          " Left out of the S1P file: 1 frequency with no finite S11 (Z = -50 ohms).",
+          " Left out of the S1P file: 1 frequency the engine could not solve.",
           " Press any key to return to the band picture.", "", ""},
          2},
         // More than the dialogue's rows hold: the name stops at 279

@@ -169,8 +169,11 @@ TEST(SmithChart, PointsOffTheChartAndNoMarkerDrawWithoutHarm) {
                                            {17, 1e300, -1e300, 0, 0}};
     const ScreenRun run = showChart(d, points, 1, "");
     EXPECT_TRUE(run.exhausted);
+    // The frequencies the engine could not solve (no positive resistance,
+    // not a number) leave a gap in the locus: nothing drawn where the
+    // first would meet the rim.
     const SmithPixel rim = smithPixel(-20, 5, double(d.Zin));
-    EXPECT_EQ(run.picture.at(rim.x, rim.y), kYellow);
+    EXPECT_NE(run.picture.at(rim.x, rim.y), kYellow);
     EXPECT_TRUE(showChart(d, points, 99, "").exhausted);  // a marker past the points: none drawn
     EXPECT_TRUE(showChart(d, {}, 0, "").exhausted);
     EXPECT_EQ(showChart(d, {}, 0, "").rows[1], " No frequencies analysed.");

@@ -62,7 +62,7 @@ TEST(RefinementFrequencies, SplitsWhereSwrGainOrFrontToBackChangeFast) {
         {"gain down 0.49 dB", point(14, 50, 7), point(14.4, 50, 6.51), ""},
         {"front-to-back down 3.1 dB", point(14, 50, 7, 20), point(14.4, 50, 7, 16.9), "14.2"},
         {"front-to-back up 2.9 dB", point(14, 50, 7, 20), point(14.4, 50, 7, 22.9), ""},
-        {"negative resistance: no finite SWR", point(14, 50), point(14.4, -5), "14.2"},
+        {"negative resistance: a frequency the engine could not solve", point(14, 50), point(14.4, -5), ""},
         {"nothing changes", point(14, 50), point(14.4, 50), ""},
         {"fast change less than a pixel apart", point(14, 50), point(14.03, 500), ""},
         {"fast change over a pixel apart", point(14, 50), point(14.04, 500), "14.02"},

@@ -61,13 +61,14 @@ const std::string kSweepCsv =
     "16.15,66.66666666666667,-45.678901234,1.969142001052306,2.268477675459774,5.5,3,2.268477675459774\r\n"
     "20.55,12.345678901234567,-0.03333333333333333,5.317710300793887,4.050001953314103,5.01,22.95,"
     "4.050001953314103\r\n"
-    "30,-50,0,,,5.1,3,\r\n";
+    "30,,,,,,,\r\n";
 const std::string kSweepTouchstone =
     "! TORVA 3.40 band analysis of a log-periodic dipole array, NEC-2 (nec2c) in free space\r\n"
     "! Design: Untitled Design\r\n"
     "! Band 14 to 30 MHz, 11 elements, TAU 0.9, SIGMA 0.16\r\n"
     "! Feeder Z 73 ohms, Zin 65.65073 ohms\r\n"
     "! S11 at the feed point, referred to 50 ohms\r\n"
+    "! Left out, 1 frequency the engine could not solve: 30 MHz\r\n"
     "# MHZ S RI R 50\r\n"
     "14 0.13844536853666206 7.42276382995928e-10\r\n"
     "16.15 0.2567900624028485 -0.29099154287680795\r\n"
@@ -101,9 +102,9 @@ TEST(BandResultsFiles, NumbersReadBackAndFrequenciesRiseStrictly) {
     }
     const std::vector<BandPoint> points = sweepPoints();
     const std::vector<std::string> lines = crlfLines(s1p);
-    ASSERT_EQ(lines.size(), 9u);
+    ASSERT_EQ(lines.size(), 10u);
     previous = 0;
-    for (size_t i = 6; i < lines.size(); ++i) {
+    for (size_t i = 7; i < lines.size(); ++i) {
         const std::vector<std::string> f = split(lines[i], ' ');
         ASSERT_EQ(f.size(), 3u) << lines[i];
         const double F = parsed<double>(f[0]);

@@ -38,8 +38,9 @@ TEST(FeederTuning, BestOfTheThreeBalunsOnFiftyOhmCoax) {
         {{at(14, 150, 50)}, Balun::FourToOne, 1.5, {3.3699240762, 1.7675918792, 1.5}},
         // Nothing to measure: SWR 1 through any balun, the lowest ratio taken.
         {{}, Balun::OneToOne, 1.0, {1.0, 1.0, 1.0}},
-        // Negative resistance: no balun matches it.
-        {{at(14, 50, 0), at(15, -3, 10)}, Balun::OneToOne, INFINITY, {INFINITY, INFINITY, INFINITY}},
+        // Negative resistance: a frequency the engine could not solve, in no
+        // balun's worst SWR.
+        {{at(14, 50, 0), at(15, -3, 10)}, Balun::OneToOne, 1.0, {1.0, 2.0, 4.0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.points.size() ? c.points.back().R : 0);

@@ -12,7 +12,7 @@ namespace torva::testing {
 // (5.01 - -17.94 is 22.950000000000003 in double, 5.1 - 2.1 is
 // 2.9999999999999996), a frequency found twice,
 // and at 30 MHz an impedance of exactly -50 ohms (no finite S11, no finite
-// SWR).
+// SWR): a frequency the engine could not solve.
 inline std::vector<BandPoint> sweepPoints() {
     return {
         {20.55, 12.345678901234567, -0.1 / 3, 5.01, -17.94},
