@@ -96,20 +96,24 @@ constexpr int kFewestElements = 4;
 struct BoomLength {
     std::optional<float> inches;
     bool bare = false;
+    bool tooLarge = false;  // a length past what a single holds in inches
 };
 BoomLength boomLength(std::string_view text) {
     BoomLength out;
-    float value = 0;
+    double value = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error != std::errc()) return out;
     std::string unit(end, text.data() + text.size());
     for (char& c : unit) c = char(std::tolower(static_cast<unsigned char>(c)));
     out.bare = unit.empty();
     if (!std::isfinite(value) || !(value > 0)) return out;
-    if (unit == "m") out.inches = metresToInches(value);
-    else if (unit == "ft") out.inches = feetToInches(value);
-    else if (unit == "in") out.inches = value;
-    if (out.inches && !(std::isfinite(*out.inches) && *out.inches > 0)) out.inches.reset();
+    float inches = NAN;
+    if (unit == "m") inches = metresToInches(float(value));
+    else if (unit == "ft") inches = feetToInches(float(value));
+    else if (unit == "in") inches = float(value);
+    else return out;
+    out.tooLarge = std::isinf(inches);
+    if (std::isfinite(inches) && inches > 0) out.inches = inches;
     return out;
 }
 
@@ -155,14 +159,18 @@ std::string takeGround(std::string_view text, Ground& ground) {
     return "";
 }
 
-// --height: a number and its unit, m or ft, in inches.
+// --height: a number and its unit, m or ft, in inches; infinite for a
+// height past what a single holds in inches (1e39ft), which is no height.
 std::optional<float> heightInches(std::string_view text) {
     for (const auto& [unit, toInches] : {std::pair<std::string_view, float (*)(float)>{"ft", feetToInches},
                                          std::pair<std::string_view, float (*)(float)>{"m", metresToInches}}) {
         if (text.size() <= unit.size() || text.substr(text.size() - unit.size()) != unit) continue;
-        const auto value = finiteNumber(text.substr(0, text.size() - unit.size()));
-        if (!value || !(*value > 0)) return std::nullopt;
-        return toInches(*value);
+        const std::string_view number = text.substr(0, text.size() - unit.size());
+        double value = 0;
+        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+        if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value) || !(value > 0))
+            return std::nullopt;
+        return toInches(float(value));
     }
     return std::nullopt;
 }
@@ -186,7 +194,10 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
             if (std::string fault = takeGround(argv[++i], o.ground); !fault.empty()) o.error = name + ": " + fault;
         } else if (options && arg == "--height") {
             const std::string_view value = argv[++i];
-            if (const auto inches = heightInches(value)) {
+            const auto inches = heightInches(value);
+            if (inches && std::isinf(*inches)) {
+                o.error = name + ": --height '" + std::string(value) + "' is too large a number";
+            } else if (inches) {
                 o.ground.height_in = *inches;
                 o.heightGiven = true;
             } else {
@@ -236,6 +247,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
                     o.boom_in = boom.inches;
                 else if (boom.bare)
                     o.error = name + ": " + quoted + " needs its unit: " + value + "m, " + value + "ft or " + value + "in";
+                else if (boom.tooLarge)
+                    o.error = name + ": " + quoted + " is too large a number";
                 else
                     o.error = name + ": " + quoted + " is not a length above 0 with its unit (m, ft or in)";
             } else if (arg == "--elements") {

@@ -511,6 +511,7 @@ TEST(AnalyseOptimise, RefusalsStartNoEngineAndWriteNothing) {
          "torva-analyse: --boom '22.8yd' is not a length above 0 with its unit (m, ft or in)\n"},
         {{"--optimise", "--boom", "-3m", "W.LPD"}, 2,
          "torva-analyse: --boom '-3m' is not a length above 0 with its unit (m, ft or in)\n"},
+        {{"--optimise", "--boom", "1e39ft", "W.LPD"}, 2, "torva-analyse: --boom '1e39ft' is too large a number\n"},
         {{"--optimise", "--elements", "3", "W.LPD"}, 2,
          "torva-analyse: --elements '3' is not a whole number of elements from 4 to 65\n"},
         {{"--optimise", "--elements", "66", "W.LPD"}, 2,
@@ -711,6 +712,7 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
          "torva-analyse: --height '15' is not a height above 0 with its unit (15m, 50ft)\n"},
         {{"--ground", "average", "--height", "-3ft", "W.LPD"},
          "torva-analyse: --height '-3ft' is not a height above 0 with its unit (15m, 50ft)\n"},
+        {{"--ground", "average", "--height", "1e39ft", "W.LPD"}, "torva-analyse: --height '1e39ft' is too large a number\n"},
         {{"--ground", "swamp", "--height", "15m", "W.LPD"},
          "torva-analyse: --ground 'swamp' is not perfect, a preset (very-good, good, average, poor, very-poor, sea, "
          "fresh) or EPSR,SIGMA\n"},
