@@ -302,6 +302,12 @@ std::string writtenBefore(const std::vector<std::string>& names) {
 int run(const AnalyseOptions& o) {
     Design d;
     std::string reason;
+    // Every file asked for could be written, before any work: a folder
+    // missing or closed, a file the user may not write, a directory or a
+    // device that takes no file in the way.
+    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile})
+        if (const std::string refusal = file->empty() ? "" : outputRefusal(*file); !refusal.empty())
+            return failure("cannot write " + *file + ": " + refusal);
     if (!recallDesignFile(d, o.designFile, reason)) return failure("cannot read " + o.designFile + ": " + reason);
     if (auto fault = calculate(d, o)) return failure(*fault);
 

@@ -1,5 +1,7 @@
 #include "analyse/options.h"
 
+#include <unistd.h>
+
 #include <cctype>
 #include <charconv>
 #include <cmath>
@@ -11,6 +13,7 @@
 #include "model/units.h"
 
 #include "engine/optimise.h"
+#include "format/file_write.h"
 #include "format/paramfile.h"
 #include "model/units.h"
 #include "version.h"
@@ -175,6 +178,40 @@ std::optional<float> heightInches(std::string_view text) {
     return std::nullopt;
 }
 
+// An output that reaches the design file, another output, or the standard
+// output the CSV table goes to, under a name of its own (a symbolic link,
+// the folder written another way, /dev/stdout): it would replace the design
+// or the other file, or mix with it. The usage fault's line, or "".
+std::string outputClash(const AnalyseOptions& o) {
+    const std::string name = kName;
+    struct Output {
+        const char* option;
+        const std::string& file;
+    };
+    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile}, {"--out", o.outFile}};
+    const auto design = outputPlace(o.designFile);
+    const auto standardOutput = o.csvFile.empty() ? outputPlace(STDOUT_FILENO) : std::nullopt;
+    for (size_t i = 0; i < std::size(outputs); ++i) {
+        const Output& a = outputs[i];
+        if (a.file.empty()) continue;
+        if (a.file == o.designFile) return name + ": " + a.option + " names the design file '" + a.file + "'";
+        const auto place = outputPlace(a.file);
+        if (!place) continue;
+        if (place == design)
+            return name + ": " + a.option + " '" + a.file + "' names the design file '" + o.designFile + "'";
+        if (place == standardOutput)
+            return name + ": " + a.option + " '" + a.file +
+                   "' is the standard output the CSV table goes to: name the table's file with --csv";
+        for (size_t j = i + 1; j < std::size(outputs); ++j) {
+            const Output& b = outputs[j];
+            if (!b.file.empty() && place == outputPlace(b.file))
+                return name + ": " + a.option + " '" + a.file + "' and " + b.option + " '" + b.file +
+                       "' name the same file";
+        }
+    }
+    return "";
+}
+
 }  // namespace
 
 AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
@@ -298,6 +335,7 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     for (const std::string* other : {&o.csvFile, &o.s1pFile})
         if (o.error.empty() && !o.outFile.empty() && o.outFile == *other)
             o.error = name + ": --out and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.outFile + "'";
+    if (o.error.empty() && !o.designFile.empty()) o.error = outputClash(o);
     if (o.error.empty() && !o.optimise && !optimiseOnly.empty() && !o.help && !o.version)
         o.error = name + ": " + optimiseOnly + " goes only with --optimise";
     if (o.error.empty() && o.optimise && o.tune)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -76,6 +77,22 @@ std::vector<std::string> filesIn(const fs::path& folder) {
     for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
+}
+
+// A character device node in the working folder with the numbers of the
+// system's `like` (/dev/full): the system's own /dev is never written.
+// Making one needs root, as CI runs; a test that cannot make it fails.
+::testing::AssertionResult makeDeviceNode(const std::string& name, mode_t type, const char* like) {
+    struct stat device {};
+    if (stat(like, &device) != 0) return ::testing::AssertionFailure() << like << " is not there";
+    if (mknod(name.c_str(), type | 0666, device.st_rdev) != 0)
+        return ::testing::AssertionFailure() << "cannot make the device node " << name << ": " << std::strerror(errno);
+    return ::testing::AssertionSuccess();
+}
+
+bool isCharacterDevice(const std::string& name) {
+    struct stat st {};
+    return lstat(name.c_str(), &st) == 0 && S_ISCHR(st.st_mode);
 }
 
 TEST(Analyse, HelpVersionAndUsageFaults) {
@@ -247,12 +264,86 @@ TEST(Analyse, WorkedDesignGivesTheFilesOfKeyS) {
     EXPECT_EQ(readFile("err.txt"), "torva-analyse: cannot write the CSV to standard output: No space left on device\n");
     fs::remove("err.txt");
     fs::remove("R.CSV");
-    const Result csvFirst = runAnalyse({"--csv", "R.CSV", "--s1p", "missing/R.S1P", "WORKED.LPD"});
+    // A Touchstone place that takes no bytes (a device like /dev/full):
+    // the CSV file was written first and is said to be; the device stays.
+    ASSERT_TRUE(makeDeviceNode("FULL.S1P", S_IFCHR, "/dev/full"));
+    const Result csvFirst = runAnalyse({"--csv", "R.CSV", "--s1p", "FULL.S1P", "WORKED.LPD"});
     EXPECT_EQ(csvFirst.status, 1);
-    EXPECT_EQ(csvFirst.err, "torva-analyse: cannot write missing/R.S1P: No such file or directory (R.CSV was written)\n");
+    EXPECT_EQ(csvFirst.err, "torva-analyse: cannot write FULL.S1P: No space left on device (R.CSV was written)\n");
     EXPECT_EQ(readFile("R.CSV"), csv);
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"KEYS.CSV", "KEYS.S1P", "OLD.CSV", "OLD.S1P", "OUT.S1P",
-                                                              "R.CSV", "R.S1P", "WORKED.LPD"}));
+    EXPECT_TRUE(isCharacterDevice("FULL.S1P"));
+    fs::remove("FULL.S1P");
+    // The table to standard output by name, appended to what the shell's
+    // >> opened (/proc/self/fd/1 is /dev/stdout's end; a name in the
+    // system's /dev is never given, which a faulty writer could replace).
+    std::ofstream("LOG.CSV") << "before\n";
+    const int appended = testing::runCommand(
+        {"sh", "-c", "exec '" TORVA_ANALYSE_EXE "' --csv /proc/self/fd/1 WORKED.LPD >>LOG.CSV 2>err.txt"}, {},
+        std::chrono::seconds(300)).first;
+    EXPECT_EQ(appended, 0) << readFile("err.txt");
+    EXPECT_EQ(readFile("LOG.CSV"), "before\n" + csv);
+    fs::remove("err.txt");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"KEYS.CSV", "KEYS.S1P", "LOG.CSV", "OLD.CSV", "OLD.S1P",
+                                                              "OUT.S1P", "R.CSV", "R.S1P", "WORKED.LPD"}));
+}
+
+// An output that is the design file or another output of the run, by its
+// name or under another one (a symbolic link, a hard link, the folder
+// written out, standard output where the table goes), is a usage fault; a place
+// that cannot be written (a folder missing, a directory or a block device
+// in the way) fails at once. Neither starts an engine or writes a file.
+TEST(Analyse, OutputsAreCheckedBeforeAnyEngineStarts) {
+    testing::TempDir dir;
+    writeWorkedFile("W.LPD");
+    std::ofstream("OLD.CSV") << "old table\n";
+    fs::create_hard_link("OLD.CSV", "HARD.S1P");
+    fs::create_symlink("W.LPD", "TOW.CSV");
+    fs::create_symlink("R.CSV", "TOR.S1P");
+    fs::create_directory("FOLDER.S1P");
+    ASSERT_TRUE(makeDeviceNode("DISK.S1P", S_IFBLK, "/dev/null"));
+    const fs::path runs = dir.path() / "runs.txt";
+    const fs::path engine = testing::fakeEngine(dir, testing::countRun(runs) + "exit 1\n");
+    const std::vector<std::string> before = filesIn(dir.path());
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string err;  // standard error, exactly
+    };
+    const Case cases[] = {
+        {{"--csv", "W.LPD", "W.LPD"}, 2, "torva-analyse: --csv names the design file 'W.LPD'\n"},
+        {{"--s1p", "./W.LPD", "W.LPD"}, 2, "torva-analyse: --s1p './W.LPD' names the design file 'W.LPD'\n"},
+        {{"--csv", "TOW.CSV", "W.LPD"}, 2, "torva-analyse: --csv 'TOW.CSV' names the design file 'W.LPD'\n"},
+        {{"--optimise", "--out", "W.LPD", "W.LPD"}, 2, "torva-analyse: --out names the design file 'W.LPD'\n"},
+        {{"--csv", "R.CSV", "--s1p", "TOR.S1P", "W.LPD"}, 2,
+         "torva-analyse: --csv 'R.CSV' and --s1p 'TOR.S1P' name the same file\n"},
+        {{"--csv", "OLD.CSV", "--s1p", "./OLD.CSV", "W.LPD"}, 2,
+         "torva-analyse: --csv 'OLD.CSV' and --s1p './OLD.CSV' name the same file\n"},
+        {{"--csv", "OLD.CSV", "--s1p", "HARD.S1P", "W.LPD"}, 2,
+         "torva-analyse: --csv 'OLD.CSV' and --s1p 'HARD.S1P' name the same file\n"},
+        {{"--s1p", "/proc/self/fd/1", "W.LPD"}, 2,
+         "torva-analyse: --s1p '/proc/self/fd/1' is the standard output the CSV table goes to: name the table's "
+         "file with --csv\n"},
+        {{"--s1p", "out.txt", "W.LPD"}, 2,
+         "torva-analyse: --s1p 'out.txt' is the standard output the CSV table goes to: name the table's file with "
+         "--csv\n"},
+        {{"--csv", "missing/R.CSV", "W.LPD"}, 1, "torva-analyse: cannot write missing/R.CSV: No such file or directory\n"},
+        {{"--csv", "R.CSV", "--s1p", "FOLDER.S1P", "W.LPD"}, 1, "torva-analyse: cannot write FOLDER.S1P: Is a directory\n"},
+        {{"--s1p", "DISK.S1P", "W.LPD"}, 1, "torva-analyse: cannot write DISK.S1P: Is a block device\n"},
+        {{"--optimise", "--out", "missing/BEST.LPD", "--csv", "R.CSV", "W.LPD"}, 1,
+         "torva-analyse: cannot write missing/BEST.LPD: No such file or directory\n"},
+    };
+    for (const Case& c : cases) {
+        std::string what;
+        for (const std::string& a : c.args) what += a + " ";
+        const Result r = runAnalyse(c.args, {"PATH=" + engine.string() + ":" + std::getenv("PATH")});
+        EXPECT_EQ(r.status, c.status) << what;
+        EXPECT_EQ(r.out, "") << what;
+        EXPECT_EQ(r.err, c.err) << what;
+    }
+    EXPECT_FALSE(fs::exists(runs));
+    EXPECT_EQ(filesIn(dir.path()), before);
+    EXPECT_EQ(readFile("OLD.CSV"), "old table\n");
+    EXPECT_EQ(fs::read_symlink("TOW.CSV"), "W.LPD");
 }
 
 // The feeder tuned first: the candidates' table on standard error, one of
@@ -583,17 +674,20 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     expectOutFileIsTheChosen("BEST.lpd", t.rows.front());
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "SMALL.LPD"}));
 
-    // A parameter file that cannot be written: one line, saying which of
-    // the files asked for were written whole, and nothing half written.
-    const Result noFolder = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "missing/BEST.LPA",
-                                        "--csv", "R.CSV", "--s1p", "R.S1P", "SMALL.LPD"});
-    EXPECT_EQ(noFolder.status, 1);
-    EXPECT_EQ(noFolder.out, "");
-    EXPECT_TRUE(noFolder.err.ends_with(
-        "\ntorva-analyse: cannot write missing/BEST.LPA: No such file or directory (R.CSV and R.S1P were written)\n"))
-        << noFolder.err;
+    // A parameter file that cannot be written (a device like /dev/full
+    // takes no bytes): one line, saying which of the files asked for were
+    // written whole, and nothing half written.
+    ASSERT_TRUE(makeDeviceNode("FULL.LPA", S_IFCHR, "/dev/full"));
+    const Result full = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "FULL.LPA", "--csv",
+                                    "R.CSV", "--s1p", "R.S1P", "SMALL.LPD"});
+    EXPECT_EQ(full.status, 1);
+    EXPECT_EQ(full.out, "");
+    EXPECT_TRUE(full.err.ends_with(
+        "\ntorva-analyse: cannot write FULL.LPA: No space left on device (R.CSV and R.S1P were written)\n"))
+        << full.err;
+    EXPECT_TRUE(isCharacterDevice("FULL.LPA"));
     EXPECT_EQ(filesIn(dir.path()),
-              (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "R.CSV", "R.S1P", "SMALL.LPD"}));
+              (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "FULL.LPA", "R.CSV", "R.S1P", "SMALL.LPD"}));
 }
 
 // The worked design optimised with the default limits: the table, the
