@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/feeder_sweep.h"
+#include "format/text.h"
 #include "model/feeder.h"
 
 // The search for the feeder impedance that suits the array in the engine.
@@ -179,6 +180,17 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
     tuning.candidates = candidatesOf(d, sweep, finished);
     tuning.engineRuns = sweep.responses().size();
     if (!tuning.candidates.empty()) tuning.chosen = bestCandidate(tuning.candidates);
+    // Every feeder finished has a frequency the engine could not solve (an
+    // array close over real ground): none is a result for the whole band,
+    // and choosing one by its gain would show a failure as a choice.
+    const bool anySolvesTheBand = std::any_of(tuning.candidates.begin(), tuning.candidates.end(),
+                                              [](const FeederCandidate& c) { return std::isfinite(c.balun.worstSwr); });
+    if (end == AnalysisEnd::Done && !tuning.candidates.empty() && !anySolvesTheBand) {
+        tuning.end = AnalysisEnd::Failed;
+        tuning.problem = cat(" No feeder from", float(kLowestFeeder), " to", float(kHighestFeeder),
+                             " ohms gives a result at every frequency: with each, nec2c could not solve the array"
+                             " at some frequency of the band.");
+    }
     return tuning;
 }
 

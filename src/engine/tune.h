@@ -88,6 +88,8 @@ struct FeederTuning {
 // and every candidate is measured at all its frequencies. A watch
 // returning false stops it with the candidates of the steps finished.
 // Over ground, every candidate's gains are those at the take-off angle.
+// When every feeder finished has a frequency the engine could not solve,
+// the tuning fails, saying so: no feeder is a result for the whole band.
 FeederTuning tuneFeeder(const Design& design, unsigned engines, int columns, const TuneWatch& watch,
                         const Ground& ground = Ground());
 

@@ -939,5 +939,19 @@ TEST(AnalyseOverGround, FrequenciesTheEngineCouldNotSolveAreNamedAndLeftOut) {
     EXPECT_GE(data, size_t(kSweepFrequencies) - named.size());
 }
 
+// A foot above average ground the engine cannot solve the worked array at
+// some frequency whatever its feeder: the tuning chooses none and says why,
+// and nothing is written.
+TEST(AnalyseOverGround, TuningWhereNoFeederSolvesTheBandChoosesNone) {
+    testing::TempDir dir;
+    writeWorkedFile("W.LPD");
+    const Result r = runAnalyse({"--tune", "--ground", "average", "--height", "1ft", "--csv", "R.CSV", "W.LPD"});
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "torva-analyse: No feeder from 50 to 600 ohms gives a result at every frequency: with each, nec2c "
+                     "could not solve the array at some frequency of the band.\n");
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"W.LPD"}));
+}
+
 }  // namespace
 }  // namespace torva
