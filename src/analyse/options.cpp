@@ -91,9 +91,6 @@ std::optional<float> impedance(std::string_view text) {
     return value;
 }
 
-// The fewest elements the optimisation tries.
-constexpr int kFewestElements = 4;
-
 // A boom length written with its unit (m, ft or in, any letter case),
 // in inches; a bare number is told apart, as the fault most often made.
 struct BoomLength {
@@ -290,7 +287,7 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
                     o.error = name + ": " + quoted + " is not a length above 0 with its unit (m, ft or in)";
             } else if (arg == "--elements") {
                 const auto n = wholeText<int>(value);
-                if (n && *n >= kFewestElements && *n <= kMostElementsAccepted)
+                if (n && *n >= kFewestElementsAccepted && *n <= kMostElementsAccepted)
                     o.mostElements = n;
                 else
                     o.error = name + ": " + quoted + " is not a whole number of elements from 4 to 65";

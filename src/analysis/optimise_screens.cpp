@@ -72,7 +72,7 @@ std::optional<OptimiseLimits> askLimits(Screen& s, const Design& d) {
     limits.longestBoom = *boom == double(boomShown(d, designBoom)) ? designBoom : boomTyped(d, *boom);
     const std::optional<double> most =
         askLimit(s, " Most elements", kDefaultMostElements, pat("##", float(kDefaultMostElements)), [](double n) {
-            if (n >= 4 && n <= kMostElementsAccepted && n == std::floor(n)) return std::string();
+            if (n >= kFewestElementsAccepted && n <= kMostElementsAccepted && n == std::floor(n)) return std::string();
             return cat(" The element count must be a whole number from 4 to", float(kMostElementsAccepted), ".");
         });
     if (!most) return std::nullopt;

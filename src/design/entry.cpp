@@ -104,7 +104,7 @@ void printInitialSpacing(Screen& s, const Design& d) {
 void askElementCount(Screen& s, Design& d) {
     for (;;) {
         d.N = s.askNumber("Enter number of elements:");
-        if (d.N < 4.0f || d.N > 65.0f) {
+        if (d.N < kFewestElements || d.N > kMostElementsByCount) {
             s.print("The number of elements must be greater than 3 and less than 65.");
             continue;
         }
@@ -215,13 +215,13 @@ void elementCountMethod(Screen& s, Design& d) {
 void tauSigmaMethod(Screen& s, Design& d) {
     for (;;) {
         do d.TAU = s.askNumber("Enter 'TAU' ( .76 - .98 ) :");
-        while (d.TAU < 0.76f || d.TAU > 0.98f);
+        while (!tauAccepted(d.TAU));
         // Advice only; the user may choose another SIGMA.
         s.print(cat("Optimum SIGMA is: ", pat("#.##", optimumSigma(d.TAU))));
         do d.SIGMA = s.askNumber("Enter 'SIGMA' ( .01 - .20 ) :");
-        while (d.SIGMA < 0.01f || d.SIGMA > 0.20f);
+        while (!sigmaAccepted(d.SIGMA));
         d.N = elementCountForTau(d.F1, d.FA, d.TAU);
-        if (d.N <= 60.0f) break;
+        if (d.N <= kMostElementsByTau) break;
         s.print("Number of elements exceeds 60.  Please choose a lower TAU. ");
     }
     s.print(cat("Number of Elements = ", d.N));

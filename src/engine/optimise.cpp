@@ -34,8 +34,6 @@ namespace {
 // The calculation keeps a design's feeder only above 72 ohms (a lower one
 // it asks again for), so a design kept from the search keeps its feeder
 // through a parameter file.
-constexpr double kLowestFeeder = 73;
-constexpr double kHighestFeeder = 600;
 constexpr int kFeederSteps = 47;
 constexpr int kFeederHalvings = 3;
 
@@ -50,12 +48,6 @@ constexpr double kFrontToBackPerSwr = 10;
 // be outside it.
 constexpr double kSwrToSpare = 0.02;
 constexpr double kFrontToBackToSpare = 0.5;  // dB
-
-// Parameter entry's ranges.
-constexpr float kLowestTau = 0.76f, kHighestTau = 0.98f;
-constexpr float kLowestSigma = 0.01f, kHighestSigma = 0.20f;
-constexpr float kMostElementsByTau = 60;
-constexpr float kFewestElements = 4;
 
 // The TAU of the screen's shapes by TAU and SIGMA, hundredths: 0.78 to 0.98
 // in steps of 0.02.
@@ -103,8 +95,9 @@ float thousandthsDown(double value) { return float(std::floor(value * 1000.0 + 1
 std::vector<float> feederGrid() {
     std::vector<float> out;
     for (int i = 0; i <= kFeederSteps; ++i) {
-        const float z = float(std::nearbyint(kLowestFeeder * std::pow(kHighestFeeder / kLowestFeeder,
-                                                                      double(i) / kFeederSteps)));
+        const float z = float(std::nearbyint(double(kLowestKeptFeeder) *
+                                             std::pow(double(kHighestFeeder) / double(kLowestKeptFeeder),
+                                                      double(i) / kFeederSteps)));
         if (out.empty() || z != out.back()) out.push_back(z);
     }
     return out;

@@ -8,6 +8,7 @@
 #include "engine/figures.h"
 #include "engine/pool.h"
 #include "model/design.h"
+#include "model/entry.h"
 
 // The array's shape optimised in the engine: TAU, SIGMA (hence the element
 // count and the spacings) and the feeder impedance searched for the most
@@ -30,7 +31,8 @@ struct OptimiseLimits {
 inline constexpr int kDefaultMostElements = 40;
 // Parameter entry takes up to 65 elements by element count, up to 60 by
 // TAU and SIGMA.
-inline constexpr int kMostElementsAccepted = 65;
+inline constexpr int kMostElementsAccepted = int(kMostElementsByCount);
+inline constexpr int kFewestElementsAccepted = int(kFewestElements);
 inline constexpr double kDefaultWorstSwr = 1.5;
 inline constexpr double kDefaultLowestFrontToBack = 15;  // dB
 

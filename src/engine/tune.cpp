@@ -17,19 +17,12 @@ namespace torva {
 
 namespace {
 
-constexpr double kLowestFeeder = 50;   // ohms
-constexpr double kHighestFeeder = 600;
+constexpr double kLowestTunedFeeder = 50;   // ohms
 constexpr int kCoarseSteps = 7;        // eight feeders, each about 1.43 times the last
 constexpr int kFinerSteps = 3;         // halvings of that step around the best
 constexpr double kSwrTolerance = 1.05; // worst SWRs within 5 % count as equally good
 
 }  // namespace
-
-Design withFeeder(const Design& array, float zchar) {
-    Design d = array;
-    changeFeeder(d, zchar);
-    return d;
-}
 
 FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points) {
     FeederCandidate c;
@@ -46,7 +39,7 @@ FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPo
 std::vector<float> coarseFeeders() {
     std::vector<float> out;
     for (int i = 0; i <= kCoarseSteps; ++i)
-        out.push_back(float(std::nearbyint(kLowestFeeder * std::pow(kHighestFeeder / kLowestFeeder,
+        out.push_back(float(std::nearbyint(kLowestTunedFeeder * std::pow(double(kHighestFeeder) / kLowestTunedFeeder,
                                                                     double(i) / kCoarseSteps))));
     return out;
 }
@@ -187,7 +180,7 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
                                               [](const FeederCandidate& c) { return std::isfinite(c.balun.worstSwr); });
     if (end == AnalysisEnd::Done && !tuning.candidates.empty() && !anySolvesTheBand) {
         tuning.end = AnalysisEnd::Failed;
-        tuning.problem = cat(" No feeder from", float(kLowestFeeder), " to", float(kHighestFeeder),
+        tuning.problem = cat(" No feeder from", float(kLowestTunedFeeder), " to", kHighestFeeder,
                              " ohms gives a result at every frequency: with each, nec2c could not solve the array"
                              " at some frequency of the band.");
     }

@@ -28,10 +28,6 @@ struct FeederCandidate {
     double lowestFrontToBack = 0;  // dB
 };
 
-// The array with another feeder (model `changeFeeder`): ZCHAR, the Zin the
-// calculation's formula gives for it and the feedline's tube spacing.
-Design withFeeder(const Design& array, float zchar);
-
 // The figures of a swept candidate.
 FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points);
 

@@ -9,6 +9,19 @@
 
 namespace torva {
 
+// What parameter entry accepts, and so every design the program makes:
+// TAU from 0.76 to 0.98, SIGMA from 0.01 to 0.20, from 4 elements to 65 by
+// element count and at most 60 by TAU and SIGMA.
+inline constexpr float kLowestTau = 0.76f, kHighestTau = 0.98f;
+inline constexpr float kLowestSigma = 0.01f, kHighestSigma = 0.20f;
+inline constexpr float kFewestElements = 4.0f;
+inline constexpr float kMostElementsByCount = 65.0f;
+inline constexpr float kMostElementsByTau = 60.0f;
+
+// TAU and SIGMA as entry takes them.
+inline bool tauAccepted(float TAU) { return !(TAU < kLowestTau || TAU > kHighestTau); }
+inline bool sigmaAccepted(float SIGMA) { return !(SIGMA < kLowestSigma || SIGMA > kHighestSigma); }
+
 // By TAU and SIGMA: the element count TAU needs to reach FA, the longest
 // element, the first spacing from SIGMA, every spacing and the boom, the
 // gain and front-to-back estimate, the front diameter; ENTERED. The answer

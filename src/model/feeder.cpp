@@ -21,18 +21,18 @@ float inputImpedance(float zchar, const Design& d) {
 
 bool feederFormulaUsable(const Design& d) { return double(d.ZAF) * d.MSF > 0; }
 
-bool feederToKeep(float ZCHAR) { return ZCHAR > 72.0f; }
+bool feederToKeep(float ZCHAR) { return ZCHAR > kLowestKeptFeeder - 1.0f; }
 
 FeederChoice searchFeeder(float wanted, const Design& d) {
     FeederChoice c;
-    c.ZCHAR = 73;
+    c.ZCHAR = kLowestKeptFeeder;
     for (;;) {
         c.Zin = inputImpedance(c.ZCHAR, d);
         if (c.Zin >= double(wanted) - 1) break;
-        if (c.ZCHAR > 600.0f) break;
+        if (c.ZCHAR > kHighestFeeder) break;
         c.ZCHAR += 1;
     }
-    c.found = !(c.ZCHAR > 600.0f);
+    c.found = !(c.ZCHAR > kHighestFeeder);
     return c;
 }
 
@@ -90,6 +90,12 @@ void changeFeeder(Design& d, float zchar) {
     d.Zin = inputImpedance(zchar, formula);
     // The tubes stay the ones typed; only their spacing follows the feeder.
     if (d.FLDIA > 0) d.FLSPC = feedlineSize(zchar, d.FLDIA, d.FLSQR == "Y").FLSPC;
+}
+
+Design withFeeder(const Design& array, float zchar) {
+    Design d = array;
+    changeFeeder(d, zchar);
+    return d;
 }
 
 }  // namespace torva

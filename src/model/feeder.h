@@ -25,9 +25,17 @@ float inputImpedance(float zchar, const Design& design);
 // front element, leaves none, and no feeder can be found.
 bool feederFormulaUsable(const Design& design);
 
+// The feeders the calculation works with: the search for a wanted input
+// impedance tries whole ohms from the lowest kept feeder up and gives up
+// above the highest. Every search of the program starts at the lowest kept
+// feeder, so a feeder it chooses survives a parameter file.
+inline constexpr float kLowestKeptFeeder = 73.0f;  // ohms
+inline constexpr float kHighestFeeder = 600.0f;    // ohms
+
 // A feeder impedance already in the record (recalled, or chosen before) is
-// offered for keeping when it is above 72 ohms, where the search starts;
-// otherwise the calculation asks for the wanted input impedance.
+// offered for keeping when it is above 72 ohms (a whole ohm below the
+// lowest kept feeder, where the search starts); otherwise the calculation
+// asks for the wanted input impedance.
 bool feederToKeep(float ZCHAR);
 
 // The result of the feeder search.
@@ -86,5 +94,8 @@ FeedlineSize feedlineSize(float zchar, float typedDiameter, bool square);
 // are) and, once the feedline utility has sized the tubes, their spacing
 // for the new impedance with the same tubes.
 void changeFeeder(Design& design, float zchar);
+
+// The array with another feeder (changeFeeder on a copy).
+Design withFeeder(const Design& array, float zchar);
 
 }  // namespace torva
