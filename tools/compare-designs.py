@@ -1495,8 +1495,8 @@ def analyse_session(idx, seed, source, info):
         ("refused: missing file", ["NOSUCH.LPD"], 1, [], ["cannot read NOSUCH.LPD"]),
         ("refused: unknown ground", ["--ground", "mud", "--height", height, name], 2, [], ["--ground 'mud'"]),
         ("refused: ground without a height", ["--ground", ground, name], 2, [], ["needs the boom's height"]),
-        ("refused: element touches the ground", ["--ground", ground, "--height", "0" + unit, "--vertical", name],
-         1, [], []),
+        ("refused: element touches the ground", ["--ground", ground, "--height", "0.01" + unit, "--vertical", name],
+         1, [], ["an element touches the ground"]),
         ("refused: too few elements", ["--optimise", "--elements", "3", name], 2, [], ["--elements '3'"]),
         ("refused: optimise and tune", ["--tune", "--optimise", name], 2, [], ["do not go together"]),
     ]
