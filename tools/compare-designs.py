@@ -86,11 +86,14 @@ the program): --before with --after takes about 15 CPU minutes, so some
 8 minutes on two free cores, --save or --against half that; the saved
 outputs take about 85 MB. The band analysis adds some 50 runs that start
 the engines, a few seconds each, and those of the feeder tuning some 10
-to 30 seconds each: a few CPU minutes more. The sessions over ground, of
-the optimiser and of torva-analyse (defaults 3, 3 and 3) add some 60
-runs that start the engines, 5 to 30 seconds each (a ground sweep runs
-the engines over the ground and in free space), and 39 quick runs of
-torva-analyse: some 10 to 15 CPU minutes more, mostly over real ground.
+to 30 seconds each: a few CPU minutes more. The sessions over ground and of
+the optimiser (defaults 3 and 3) add some 70 runs that start the
+engines, a few seconds to half a minute each (a ground sweep runs the
+engines over the ground and beside it in free space), and those of
+torva-analyse (default 3) 39 runs, most under a second: about 5 CPU
+minutes more for --before with --after (measured: 60 designs with the
+defaults, 8 CPU minutes in all, 18 minutes on two cores that other work
+kept busy), half that for --save or --against.
 
 The engine is deterministic: the same binary gives the same analysis
 screens and files run after run. Saved outputs of the analysis compare
