@@ -2064,7 +2064,7 @@ def main(argv=None):
 def report(results, args, elapsed, count, seed):
     runs = [r for d in results for r in d["results"]]
     sessions = [r for r in runs if r["quit"]]
-    cuts = [r for r in runs if not r["quit"]]
+    cuts = [r for r in runs if not r["quit"] and not r.get("analyse")]
     screens = {}
     for r in cuts:
         s = screens.setdefault(r["screen"], [0, 0])
@@ -2084,7 +2084,8 @@ def report(results, args, elapsed, count, seed):
 
     p = print
     p(f"designs: {count} (seed {seed}); runs: {len(runs)} ({len(sessions)} whole sessions, "
-      f"{len(cuts)} cut at a checkpoint); wall time {elapsed:.1f} s")
+      f"{len(cuts)} cut at a checkpoint, {len(runs) - len(sessions) - len(cuts)} of torva-analyse); "
+      f"wall time {elapsed:.1f} s")
     p(f"complete runs: {sum(r['reached'] for r in runs)} of {len(runs)}")
     p(f"  whole sessions that reached the quit screen with all their files written: "
       f"{sum(r['reached'] for r in sessions)} of {len(sessions)}")
