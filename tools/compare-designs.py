@@ -2066,7 +2066,7 @@ def report(results, args, elapsed, count, seed):
     sessions = [r for r in runs if r["quit"]]
     cuts = [r for r in runs if not r["quit"] and not r.get("analyse")]
     screens = {}
-    for r in cuts:
+    for r in cuts + [r for r in runs if r.get("analyse")]:
         s = screens.setdefault(r["screen"], [0, 0])
         s[0] += 1
         s[1] += r["reached"]
