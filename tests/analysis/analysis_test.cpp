@@ -72,7 +72,8 @@ TEST(BandAnalysis, WorkedDesignAgreesWithTheExportedDeckAndGainsAreSound) {
 
     ScriptBackend backend("");
     Screen screen(backend);
-    const BandAnalysis band = analyseBand(screen, d);
+    std::vector<BandPoint> twin;
+    const BandAnalysis band = analyseBand(screen, d, AnalysisContext(), twin);
     ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;
     ASSERT_GE(band.points.size(), 41u);
     EXPECT_EQ(band.points.front().F, 14.0f);
@@ -570,7 +571,8 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     const size_t engines = std::min<size_t>(engineSlots(), runs);
     EscapeWhenEnginesRun backend(pidFile, engines);
     Screen screen(backend);
-    const BandAnalysis band = analyseBand(screen, d);
+    std::vector<BandPoint> twin;
+    const BandAnalysis band = analyseBand(screen, d, AnalysisContext(), twin);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
     EXPECT_TRUE(band.points.empty());
     // One engine per online processor was running; all are gone, collected
@@ -607,7 +609,8 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     const size_t engines = std::min<size_t>(engineSlots(), 2);
     EscapeWhenEnginesRun backend(pidFile, engines);
     Screen screen(backend);
-    const BandAnalysis band = analyseBand(screen, d);
+    std::vector<BandPoint> twin;
+    const BandAnalysis band = analyseBand(screen, d, AnalysisContext(), twin);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
     EXPECT_EQ(band.points.size(), size_t(kSweepFrequencies));
     std::smatch m;
@@ -866,7 +869,8 @@ TEST(AnalysisScreen, LeftRightHomeAndEndMoveTheMarkerFromPointToPoint) {
     MarkerRowAtEveryKey backend("{RIGHT}{RIGHT}{LEFT}{END}{RIGHT}{LEFT}{HOME}{LEFT}{UP}x\n");
     Screen screen(backend);
     backend.screen = &screen;
-    analysisScreen(screen, d);  // returns at Enter, with no key left over
+    AnalysisContext freeSpace;
+    analysisScreen(screen, d, freeSpace);  // returns at Enter, with no key left over
     EXPECT_EQ(backend.keysLeft(), 0u);
     // Where the marker stands as each key is asked for: at the start, then
     // after each key but the last.
@@ -1081,9 +1085,12 @@ TEST(AnalysisRefusal, EachUnfitDesignIsRefusedByBandPatternAndTuningWithItsReaso
         void (*open)(Screen&, Design&);
     };
     const Screen3 screens[] = {
-        {"A", [](Screen& s, Design& d) { analysisScreen(s, d); }},
+        {"A", [](Screen& s, Design& d) {
+             AnalysisContext freeSpace;
+             analysisScreen(s, d, freeSpace);
+         }},
         {"P", [](Screen& s, Design& d) { patternScreen(s, d, 20.35); }},
-        {"T", [](Screen& s, Design& d) { feederTuningScreen(s, d, {}); }},
+        {"T", [](Screen& s, Design& d) { feederTuningScreen(s, d, {}, AnalysisContext()); }},
     };
     for (const Unfit& c : kUnfit) {
         for (const Screen3& screen : screens) {
