@@ -519,8 +519,9 @@ TEST(AnalysisScreen, EnterReturnsToTheMainMenuAndTheDesignIsUnchanged) {
     TypedAtPrompts backend(kWorkedDesign + "pa\n");
     Screen screen(backend);
     Design d;
+    AnalysisContext analysis;
     try {
-        runProgram(screen, d);
+        runProgram(screen, d, analysis);
     } catch (const KeysExhausted&) {
     }
     EXPECT_EQ(screen.rowText(1), kMainMenuTitle);
@@ -659,7 +660,8 @@ TEST(AnalysisScreen, EscapeWhileRefiningShowsTheBandPictureMarkedStopped) {
     EscapeWhileRefining backend(kWorkedDesign + "pa{ESC}", pidFile);
     Screen screen(backend);
     Design d;
-    EXPECT_THROW(runProgram(screen, d), KeysExhausted);  // waiting on the band picture
+    AnalysisContext analysis;
+    EXPECT_THROW(runProgram(screen, d, analysis), KeysExhausted);  // waiting on the band picture
     EXPECT_EQ(screen.rowText(1),
               " Stopped: NEC-2 analysis in free space (nec2c), 41 frequencies from 14 to 30 MHz");
     EXPECT_EQ(screen.rowText(29).substr(0, 27), " Left/Right/Home/End marker") << screen.rowText(29);

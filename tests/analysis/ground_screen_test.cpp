@@ -3,6 +3,7 @@
 // ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -229,6 +230,48 @@ TEST(GroundScreen, FailureOverGroundOffersKeyG) {
         }
         EXPECT_TRUE(isEmptyFolder(tmp));
     }
+}
+
+// The ground chosen with key G stays for the run: through leaving the band
+// analysis and entering it again, and into a new design, which is refused
+// it in one line when its longer elements would touch the ground, and then
+// analysed in free space. A stand-in engine fails every model with a
+// ground card (its failure screen offers key G, which only a band over
+// ground does) and hands the others to the real one.
+TEST(GroundScreen, ChoiceStaysForTheRunAcrossVisitsAndDesigns) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    const fs::path engine = fakeEngine(dir, "if grep -q '^GN ' \"$2\"; then\n  echo 'no ground here' >&2\n  exit 3\nfi\n"
+                                            "exec '" + realEngine() + "' \"$@\"\n");
+    EnvVar path("PATH", engine.string() + ":" + std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const std::string worked = "d14\n30\n1\ny\n.9\n.16\n\nc\n\n\nn\n";
+    const std::string longer = "d7\n30\n1\ny\n.9\n.16\n\nc\n\n\nyn\n";
+    // The band picture in free space, then key G: perfect ground, elements
+    // vertical, the boom at 20 ft; the analysis over it fails and a key
+    // returns to the main menu; the band analysis entered again.
+    const std::string overGroundTwice = toMenu() + worked + "pa" + "gpv20\n" + "x" + "pa";
+    const std::string offer = " G chooses where the array is analysed; any other key returns to the main menu.";
+    {
+        const HeadlessRun r = run(overGroundTwice);
+        EXPECT_FALSE(r.quit);
+        std::string all;
+        for (const std::string& row : r.rows) all += row + "\n";
+        EXPECT_NE(std::find(r.rows.begin(), r.rows.end(), offer), r.rows.end()) << all;
+        EXPECT_EQ(groundPlace(r.design, r.analysis.ground()), "over perfect ground at 20 ft, elements vertical");
+    }
+    {
+        const HeadlessRun r = run(overGroundTwice + "x" + longer + "pa");
+        EXPECT_FALSE(r.quit);
+        ASSERT_TRUE(r.rows[0].starts_with(" At 20 ft an element touches the ground: the boom must be above "))
+            << r.rows[0];
+        EXPECT_EQ(testing::rows(r, 2, 4), (std::vector<std::string>{
+                                              " The band is analysed in free space; key G of the band picture chooses again.",
+                                              "", "PRESS ENTER TO CONTINUE:"}));
+        EXPECT_FALSE(r.analysis.ground().overGround());
+    }
+    EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
 // A title that names where the array is analysed keeps the whole place
