@@ -66,8 +66,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     BoundedBackend backend(script, kStepsPerKey * long(script.size() + 1));
     torva::Screen screen(backend);
     torva::Design design;
+    torva::AnalysisContext analysis;
     try {
-        torva::runProgram(screen, design);
+        torva::runProgram(screen, design, analysis);
     } catch (const torva::KeysExhausted&) {
     } catch (const torva::ClosedByUser&) {
     }

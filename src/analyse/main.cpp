@@ -16,6 +16,7 @@
 
 #include "analyse/options.h"
 #include "engine/band.h"
+#include "engine/context.h"
 #include "engine/figures.h"
 #include "engine/optimise.h"
 #include "engine/pool.h"
@@ -313,13 +314,15 @@ int run(const AnalyseOptions& o) {
 
     const unsigned engines = o.jobs > 0 ? o.jobs : engineSlots();
     std::vector<BandPoint> points;
-    // Over ground: a height that puts an element on the ground is refused
-    // before any engine starts.
-    if (const std::string refusal = groundRefusal(d, o.ground); !refusal.empty())
+    // Where the band is analysed: a ground the array cannot stand over (a
+    // height that puts an element on the ground) is refused before any
+    // engine starts.
+    AnalysisContext where;
+    if (const std::string refusal = where.takeGround(d, o.ground); !refusal.empty())
         return failure(o.designFile + ": " + trimmed(refusal));
     if (auto fault = o.optimise ? optimise(d, o, engines, points)
-                     : o.tune   ? tune(d, engines, points, o.ground)
-                                : analyse(d, engines, points, o.ground))
+                     : o.tune   ? tune(d, engines, points, where.ground())
+                                : analyse(d, engines, points, where.ground()))
         return failure(*fault);
     // Frequencies the engine could not solve are no results: the figures
     // and the Touchstone file leave them out, the CSV keeps their rows
@@ -329,10 +332,10 @@ int run(const AnalyseOptions& o) {
 
     // The files first, each replaced whole or not at all; standard output
     // gets the table only when every file is written.
-    const std::string csv = bandResultsCsv(d, points, o.ground);
+    const std::string csv = bandResultsCsv(d, points, where.ground());
     if (!o.csvFile.empty() && !writeFileAtomically(o.csvFile, csv, reason))
         return failure("cannot write " + o.csvFile + ": " + reason);
-    if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points, o.ground), reason))
+    if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points, where.ground()), reason))
         return failure("cannot write " + o.s1pFile + ": " + reason + writtenBefore({o.csvFile}));
     if (!o.outFile.empty() &&
         !writeFileAtomically(o.outFile, parameterLine(d, parameterFileKind(o.outFile) == ParameterFileKind::Full) + "\r\n",

@@ -7,6 +7,7 @@
 
 #include "console/screen.h"
 #include "engine/band.h"
+#include "engine/context.h"
 #include "engine/deck.h"
 #include "engine/figures.h"
 #include "engine/output.h"
@@ -27,24 +28,22 @@ namespace torva {
 inline constexpr int kPlotLeft = 84;
 inline constexpr int kPlotRight = kPlotLeft + kBandPictureColumns;
 
-// The refined sweep of the design with a progress bar on the screen, one
-// engine per online processor; Escape stops it (the points found so far are
-// kept), other keys are dropped. Over ground, the free-space sweep of the
-// same design runs beside it, its points (as far as it got) put in
-// `freeSpace`.
-BandAnalysis analyseBand(Screen& screen, const Design& design, const Ground& ground = Ground(),
-                         std::vector<BandPoint>* freeSpace = nullptr);
+// The refined sweep of the design where the context places it, with a
+// progress bar on the screen, one engine per online processor; Escape stops
+// it (the points found so far are kept), other keys are dropped. Over
+// ground, its free-space twin is swept beside it, and its points, once that
+// sweep is complete, are put in `freeSpaceTwin` (emptied otherwise).
+BandAnalysis analyseBand(Screen& screen, const Design& design, const AnalysisContext& context,
+                         std::vector<BandPoint>& freeSpaceTwin);
 
-// Where the band picture analyses the array: free space until the user
-// chooses otherwise with key G, then that choice for the rest of the run.
-Ground& analysisGround();
-
-// Key G of the band picture: free space, perfect ground or real ground (a
-// preset or typed constants, Enter alone for the average ground's shown in
-// the question), horizontal or vertical elements, the boom's height in the
-// design's display unit; every refusal one line and asked again, Escape at
-// any question keeps the choice as it was. True when the choice changed.
-bool groundScreen(Screen& screen, const Design& design);
+// Key G of the band picture: where the context analyses the array, which
+// stays for the rest of the run: free space, perfect ground or real ground
+// (a preset or typed constants, Enter alone for the average ground's shown
+// in the question), horizontal or vertical elements, the boom's height in
+// the design's display unit; every refusal one line and asked again,
+// Escape at any question keeps the choice as it was. True when the choice
+// changed.
+bool groundScreen(Screen& screen, const Design& design, AnalysisContext& context);
 
 // A progress screen's bar: it fills the area from pixel (left, top) to
 // (right, bottom) from the left as the work goes on, inside a frame two

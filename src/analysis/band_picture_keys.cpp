@@ -57,23 +57,26 @@ bool searchShowsNothing(Screen& s, AnalysisEnd end, const std::string& problem, 
 namespace {
 
 // A ground the run chose that the design cannot stand over (another design
-// since, with longer elements): said in one line, and the band analysed in
-// free space.
-void groundNoLongerFits(Screen& screen, const Design& design) {
-    const std::string refusal = groundRefusal(design, analysisGround());
+// since, with longer elements): the context takes free space instead, which
+// is said in one line.
+void groundNoLongerFits(Screen& screen, const Design& design, AnalysisContext& context) {
+    const std::string refusal = context.keepFor(design);
     if (refusal.empty()) return;
     screen.clear();
     printProblem(screen, refusal);
     screen.print(" The band is analysed in free space; key G of the band picture chooses again.");
     screen.print(" ");
     screen.continuePrompt();
-    analysisGround() = Ground();
 }
 
-// The band picture with its marker and keys; false when it returns to the
-// main menu, true when key G changed where the array is analysed.
-bool bandPicture(Screen& screen, Design& design, const Ground& ground, const std::vector<BandPoint>& points,
+// The band picture with its marker and keys, the band analysed where the
+// context places the array (and over ground its free-space twin beside
+// it); false when it returns to the main menu, true when key G changed
+// where the array is analysed.
+bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const std::vector<BandPoint>& points,
                  const std::vector<BandPoint>& freeSpace, bool stopped) {
+    // Where the points were analysed; key G changing it returns at once.
+    const Ground ground = context.ground();
     // The band picture with its marker, which starts at the lowest
     // frequency and moves from point to point.
     const size_t last = points.size() - 1;
@@ -135,20 +138,20 @@ bool bandPicture(Screen& screen, Design& design, const Ground& ground, const std
         // and the band picture no longer shows it, so back to the main menu.
         case 'T':
         case 't':
-            if (feederTuningScreen(screen, design, points, ground)) return false;
+            if (feederTuningScreen(screen, design, points, context)) return false;
             redraw = true;
             break;
         // The array optimised in the engine (in free space, so beside it the
         // design's free-space figures): kept, it is another design.
         case 'O':
         case 'o':
-            if (optimiseScreen(screen, design, ground.overGround() ? freeSpace : points, ground)) return false;
+            if (optimiseScreen(screen, design, ground.overGround() ? freeSpace : points, context)) return false;
             redraw = true;
             break;
         // Where the array is analysed: a new choice analyses the band again.
         case 'G':
         case 'g':
-            if (groundScreen(screen, design)) return true;
+            if (groundScreen(screen, design, context)) return true;
             redraw = true;
             break;
         default:
@@ -159,15 +162,14 @@ bool bandPicture(Screen& screen, Design& design, const Ground& ground, const std
 
 }  // namespace
 
-void analysisScreen(Screen& screen, Design& design) {
+void analysisScreen(Screen& screen, Design& design, AnalysisContext& context) {
     screen.clear();
     if (refuseUntilCalculated(screen, design) || refuseUnfitElementCount(screen, design)) return;
-    if (modelRefusal(design).empty()) groundNoLongerFits(screen, design);
+    if (modelRefusal(design).empty()) groundNoLongerFits(screen, design, context);
     // Analysed again each time key G changes where.
     for (;;) {
-        const Ground ground = analysisGround();
         std::vector<BandPoint> freeSpace;
-        const BandAnalysis band = analyseBand(screen, design, ground, &freeSpace);
+        const BandAnalysis band = analyseBand(screen, design, context, freeSpace);
         // Stopped before the even sweep was finished, there is no band to show
         // (a picture of part of it would draw its gaps as curves and sum up the
         // band from part of it): back to the main menu. Stopped while refining,
@@ -179,7 +181,7 @@ void analysisScreen(Screen& screen, Design& design) {
             screen.clear();
             printProblem(screen, band.problem);
             screen.print(" ");
-            if (!ground.overGround()) {
+            if (!context.ground().overGround()) {
                 screen.continuePrompt();
                 return;
             }
@@ -188,12 +190,12 @@ void analysisScreen(Screen& screen, Design& design) {
             // ever get back to it.
             screen.print(" G chooses where the array is analysed; any other key returns to the main menu.", false);
             const Key key = screen.waitKey();
-            if ((key == "G" || key == "g") && groundScreen(screen, design)) continue;
+            if ((key == "G" || key == "g") && groundScreen(screen, design, context)) continue;
             return;
         }
         const std::vector<BandPoint>& points = band.points;
         if (points.empty()) return;
-        if (!bandPicture(screen, design, ground, points, freeSpace, stopped)) return;
+        if (!bandPicture(screen, design, context, points, freeSpace, stopped)) return;
     }
 }
 

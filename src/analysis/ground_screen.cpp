@@ -6,8 +6,8 @@
 #include "format/text.h"
 #include "model/units.h"
 
-// Key G of the band picture: where the array is analysed, kept for the rest
-// of the run.
+// Key G of the band picture: where the context analyses the array, kept for
+// the rest of the run.
 
 namespace torva {
 
@@ -20,14 +20,9 @@ float typedHeight_in(const Design& d, float shown) {
 
 }  // namespace
 
-Ground& analysisGround() {
-    static Ground ground;
-    return ground;
-}
-
-bool groundScreen(Screen& s, const Design& d) {
+bool groundScreen(Screen& s, const Design& d, AnalysisContext& context) {
     s.clear();
-    s.print(" Where the array is analysed, now " + groundPlace(d, analysisGround()) + ":");
+    s.print(" Where the array is analysed, now " + groundPlace(d, context.ground()) + ":");
     s.print(" ");
     s.print("   F  in free space");
     s.print("   P  over perfect ground");
@@ -42,8 +37,8 @@ bool groundScreen(Screen& s, const Design& d) {
     const char choice = s.waitForOneOf("FfPp1234567Cc\x1b");
     if (choice == kEscape) return false;
     if (choice == 'F' || choice == 'f') {
-        const bool changed = analysisGround().overGround();
-        analysisGround() = Ground();
+        const bool changed = context.ground().overGround();
+        context.takeFreeSpace();
         return changed;
     }
     // Each question below: Escape leaves the dialogue with the choice as it was.
@@ -71,15 +66,14 @@ bool groundScreen(Screen& s, const Design& d) {
     if (orientation == kEscape) return false;
     g.vertical = orientation == 'V' || orientation == 'v';
     const std::string unit = metricDisplay(d) ? "metres" : "feet";
+    // The last question: a height the context takes ends the dialogue with
+    // the ground chosen; one it refuses is said and asked again.
     const std::optional<double> height =
         s.askValue(" Height of the boom above the ground, " + unit + ": ", std::nullopt, [&](double shown) {
             g.height_in = typedHeight_in(d, float(shown));
-            return groundRefusal(d, g);
+            return context.takeGround(d, g);
         });
-    if (!height) return false;
-    g.height_in = typedHeight_in(d, float(*height));
-    analysisGround() = g;
-    return true;
+    return height.has_value();
 }
 
 }  // namespace torva

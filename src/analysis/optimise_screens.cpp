@@ -176,8 +176,9 @@ std::string changeLine(const Design& before, const Design& after) {
                trimmedNumber(boomValue(after, after.BL)), " ", boomUnit(after));
 }
 
-bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const Ground& bandGround) {
+bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const AnalysisContext& context) {
     if (refuseUnmodelled(s, d)) return false;
+    const Ground& bandGround = context.ground();
     const std::optional<OptimiseLimits> asked = askLimits(s, d);
     if (!asked) return false;
     const OptimiseLimits& limits = *asked;

@@ -5,7 +5,7 @@
 
 #include "console/screen.h"
 #include "engine/band.h"
-#include "engine/ground.h"
+#include "engine/context.h"
 #include "engine/optimise.h"
 #include "model/design.h"
 
@@ -22,11 +22,11 @@ std::string changeLine(const Design& before, const Design& after);
 // (`current`, its free-space points) and the best few side by side, the
 // gain curves of the current and the chosen design. The search measures in
 // free space; its screens say so, and that it is not over the band
-// picture's ground when `bandGround` is one. Key K there makes the chosen
-// design the current one, says what changed and answers true once the
-// user has read it; any other key leaves the design as it was and answers
-// false.
+// picture's ground when the context places the array over one. Key K there
+// makes the chosen design the current one, says what changed and answers
+// true once the user has read it; any other key leaves the design as it
+// was and answers false.
 bool optimiseScreen(Screen& screen, Design& design, const std::vector<BandPoint>& current,
-                    const Ground& bandGround = Ground());
+                    const AnalysisContext& context);
 
 }  // namespace torva

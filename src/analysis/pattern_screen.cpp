@@ -2,12 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <numbers>
 #include <optional>
 
 #include "analysis/analysis.h"
 #include "analysis/colours.h"
-#include "engine/jobs.h"
+#include "engine/pattern.h"
 #include "format/text.h"
 
 // The radiation pattern at one frequency on the screen: two polar plots and
@@ -88,8 +89,7 @@ std::optional<std::string> lobeText(const MainLobe& lobe) {
 // point straight ahead, a row saying where it points. The figures start on
 // row 26, or on row 25 when both planes have such a row, so that the prompt
 // keeps the bottom row.
-void drawPattern(Screen& screen, double frequency, const RadiationPattern& pattern) {
-    const PatternFigures f = patternFigures(pattern);
+void drawPattern(Screen& screen, double frequency, const RadiationPattern& pattern, const PatternFigures& f) {
     screen.clear();
     screen.locate(1, 1);
     screen.print(cat(" Radiation pattern at", aligned(formatDefault(frequency)), " MHz, NEC-2 in free space (nec2c)"));
@@ -144,8 +144,7 @@ void drawElevationPlot(Screen& screen, int centreX, const std::vector<double>& c
 std::string degrees(double angle_deg) { return spaced(formatPattern("###", angle_deg)); }
 
 void drawGroundPattern(Screen& screen, const Design& d, const Ground& ground, double frequency,
-                       const GroundPattern& pattern) {
-    const GroundPatternFigures f = groundPatternFigures(pattern);
+                       const GroundPattern& pattern, const GroundPatternFigures& f) {
     screen.clear();
     screen.locate(1, 1);
     screen.print(rowWithPlace(cat(" Radiation pattern at", aligned(formatDefault(frequency)), " MHz "), d, ground));
@@ -168,6 +167,26 @@ void drawGroundPattern(Screen& screen, const Design& d, const Ground& ground, do
                      aligned(formatPattern("###.#", f.frontToBack)), " dB"));
 }
 
+// The watch of a pattern's engine run: the screen that says what is being
+// computed (and, over ground, `placeRow`, where), drawn once the engine has
+// started, so that a design the engine refuses goes straight to its line;
+// Escape stops the run.
+std::function<bool()> computingScreen(Screen& screen, double frequency, const std::string& placeRow = "") {
+    return [&screen, frequency, placeRow, shown = false]() mutable {
+        if (!shown) {
+            shown = true;
+            screen.clear();
+            screen.locate(2, 1);
+            screen.print(cat(" Computing the radiation pattern at", aligned(formatDefault(frequency)), " MHz in nec2c"));
+            if (!placeRow.empty()) screen.print(placeRow);
+            screen.locate(4, 1);
+            screen.print(" Esc returns to the band picture");
+            screen.present();
+        }
+        return !screen.escapePressed();
+    };
+}
+
 // A pattern that could not be computed: the line why, then a key returns
 // to the band picture.
 void patternFailed(Screen& screen, const std::string& problem) {
@@ -182,49 +201,20 @@ void patternFailed(Screen& screen, const std::string& problem) {
 
 void groundPatternScreen(Screen& screen, const Design& design, const Ground& ground, const BandPoint& point) {
     const double frequency = point.F;
-    auto failed = [&screen](const std::string& problem) { patternFailed(screen, problem); };
-    if (std::string refusal = modelRefusal(design); !refusal.empty()) return failed(refusal);
-    if (std::string refusal = groundRefusal(design, ground); !refusal.empty()) return failed(refusal);
-    screen.clear();
-    screen.locate(2, 1);
-    screen.print(cat(" Computing the radiation pattern at", aligned(formatDefault(frequency)), " MHz in nec2c"));
-    screen.print(rowWithPlace(" ", design, ground));
-    screen.locate(4, 1);
-    screen.print(" Esc returns to the band picture");
-    screen.present();
-    const double takeOff = std::isfinite(point.takeOff) ? point.takeOff : 0;
-    const EngineRun run = runEngineOnce(groundPatternModel(design, modelSegments(design), frequency, ground, takeOff),
-                                        frequency, [&screen] { return !screen.escapePressed(); });
-    if (run.end == AnalysisEnd::Stopped) return;
-    if (run.end == AnalysisEnd::Failed) return failed(run.problem);
-    const std::optional<GroundPattern> pattern = readGroundPatternOutput(run.output, takeOff);
-    if (!pattern)
-        return failed(
-            cat(" The output of nec2c at", aligned(formatDefault(frequency)), " MHz holds no radiation pattern."));
-    drawGroundPattern(screen, design, ground, frequency, *pattern);
+    const PatternAnalysis analysis = analysePattern(design, ground, frequency, point.takeOff,
+                                                    computingScreen(screen, frequency, rowWithPlace(" ", design, ground)));
+    if (analysis.end == AnalysisEnd::Stopped) return;
+    if (analysis.end == AnalysisEnd::Failed) return patternFailed(screen, analysis.problem);
+    drawGroundPattern(screen, design, ground, frequency, analysis.overGround, analysis.overGroundFigures);
     screen.locate(30, 1);
     anyKeyReturnsToBandPicture(screen);
 }
 
 void patternScreen(Screen& screen, const Design& design, double frequency) {
-    auto failed = [&screen](const std::string& problem) { patternFailed(screen, problem); };
-    if (std::string refusal = modelRefusal(design); !refusal.empty()) return failed(refusal);
-
-    screen.clear();
-    screen.locate(2, 1);
-    screen.print(cat(" Computing the radiation pattern at", aligned(formatDefault(frequency)), " MHz in nec2c"));
-    screen.locate(4, 1);
-    screen.print(" Esc returns to the band picture");
-    screen.present();
-    const EngineRun run = runEngineOnce(patternModel(design, modelSegments(design), frequency), frequency,
-                                        [&screen] { return !screen.escapePressed(); });
-    if (run.end == AnalysisEnd::Stopped) return;
-    if (run.end == AnalysisEnd::Failed) return failed(run.problem);
-    const std::optional<RadiationPattern> pattern = readPatternOutput(run.output);
-    if (!pattern)
-        return failed(
-            cat(" The output of nec2c at", aligned(formatDefault(frequency)), " MHz holds no radiation pattern."));
-    drawPattern(screen, frequency, *pattern);
+    const PatternAnalysis analysis = analysePattern(design, Ground(), frequency, NAN, computingScreen(screen, frequency));
+    if (analysis.end == AnalysisEnd::Stopped) return;
+    if (analysis.end == AnalysisEnd::Failed) return patternFailed(screen, analysis.problem);
+    drawPattern(screen, frequency, analysis.freeSpace, analysis.freeSpaceFigures);
     screen.locate(30, 1);
     anyKeyReturnsToBandPicture(screen);
 }

@@ -142,26 +142,31 @@ void writeProgressRow(Screen& s, int row, const std::string& text) {
     s.print(padded, false);
 }
 
-BandAnalysis analyseBand(Screen& screen, const Design& d, const Ground& ground, std::vector<BandPoint>* freeSpace) {
+BandAnalysis analyseBand(Screen& screen, const Design& d, const AnalysisContext& context,
+                         std::vector<BandPoint>& freeSpaceTwin) {
     // The progress screen appears once the engines run: a design the engine
-    // cannot take is refused on the screen as it was. Over ground, the
-    // free-space sweep of the same design is the second one.
+    // cannot take is refused on the screen as it was.
     std::optional<Progress> progress;
+    const Ground& ground = context.ground();
     const bool overGround = ground.overGround();
-    std::vector<Design> designs = {d};
-    if (overGround) designs.push_back(d);
-    std::vector<BandAnalysis> sweeps =
-        refinedSweeps(designs, engineSlots(), kBandPictureColumns, [&](const RefineProgress& p) {
-            if (screen.escapePressed()) return false;
-            if (!progress)
-                progress.emplace(screen, overGround ? rowWithPlace(" ", d, ground, ", and in free space beside it") : "");
-            progress->show(p);
-            return true;
-        }, {ground});
-    if (sweeps.front().end == AnalysisEnd::Done && progress) progress->finish();
-    if (freeSpace) *freeSpace = overGround && sweeps.back().end == AnalysisEnd::Done ? sweeps.back().points
-                                                                                      : std::vector<BandPoint>{};
-    return std::move(sweeps.front());
+    const RefineWatch watch = [&](const RefineProgress& p) {
+        if (screen.escapePressed()) return false;
+        if (!progress)
+            progress.emplace(screen, overGround ? rowWithPlace(" ", d, ground, ", and in free space beside it") : "");
+        progress->show(p);
+        return true;
+    };
+    BandAnalysis band;
+    freeSpaceTwin.clear();
+    if (overGround) {
+        BandWithTwin both = refinedSweepWithFreeSpaceTwin(d, ground, engineSlots(), kBandPictureColumns, watch);
+        band = std::move(both.overGround);
+        if (both.freeSpace.end == AnalysisEnd::Done) freeSpaceTwin = std::move(both.freeSpace.points);
+    } else {
+        band = std::move(refinedSweeps({d}, engineSlots(), kBandPictureColumns, watch).front());
+    }
+    if (band.end == AnalysisEnd::Done && progress) progress->finish();
+    return band;
 }
 
 SearchProgressScreen::SearchProgressScreen(Screen& screen, const std::string& title, const std::string& placeLine,

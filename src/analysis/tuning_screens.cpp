@@ -102,8 +102,9 @@ std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, 
     return {cat(lead, swrText(advice.worstSwr), ";"), " in the engine no other balun does better."};
 }
 
-bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const Ground& ground) {
+bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const AnalysisContext& context) {
     if (refuseUnmodelled(s, d)) return false;
+    const Ground& ground = context.ground();
     // Where the feeders are measured: the band picture's place.
     const std::string place = rowWithPlace(" Measured ", d, ground, ".");
     std::optional<TuneProgressScreen> progress;

@@ -4,6 +4,7 @@
 
 #include "console/screen.h"
 #include "engine/band.h"
+#include "engine/context.h"
 #include "engine/figures.h"
 #include "engine/tune.h"
 #include "model/design.h"
@@ -17,13 +18,14 @@ namespace torva {
 // another one and does better.
 std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, const BalunFit& best);
 
-// Key T of the band picture: the tuning with its progress screen (over the
-// ground the band picture analyses in, `current` being its points there;
-// both screens say where), then the result screen, which also sets the balun the calculation will advise for
-// the chosen feeder against the engine's best. Key K there keeps the chosen
-// feeder (withFeeder) and answers true once the user has read what changed;
-// any other key leaves the design as it was and answers false.
+// Key T of the band picture: the tuning with its progress screen (where the
+// context places the array, as the band picture analyses it, `current`
+// being its points there; both screens say where), then the result screen,
+// which also sets the balun the calculation will advise for the chosen
+// feeder against the engine's best. Key K there keeps the chosen feeder
+// (withFeeder) and answers true once the user has read what changed; any
+// other key leaves the design as it was and answers false.
 bool feederTuningScreen(Screen& screen, Design& design, const std::vector<BandPoint>& current,
-                        const Ground& ground = Ground());
+                        const AnalysisContext& context);
 
 }  // namespace torva

@@ -18,10 +18,10 @@ namespace {
 
 // The band analysis's runs: the array with its feeder, read as the input
 // impedance and the two gains at each frequency, kept for the job until it
-// is taken. Design i is analysed over grounds[i] (free space beyond the list).
-void readBandPoints(JobFeed& feed, std::vector<BandPoint>& read, const std::vector<Ground>& grounds = {}) {
+// is taken. Design i is analysed over grounds[i].
+void readBandPoints(JobFeed& feed, std::vector<BandPoint>& read, const std::vector<Ground>& grounds) {
     // The grounds are copied: the feed outlives this call.
-    auto groundOf = [grounds](const Job& job) { return job.design < grounds.size() ? grounds[job.design] : Ground(); };
+    auto groundOf = [grounds](const Job& job) { return grounds[job.design]; };
     feed.model = [groundOf](const EngineModel& m, const Job& job) {
         return analysisModel(*m.design, m.segments, job.frequencies, groundOf(job));
     };
@@ -42,8 +42,6 @@ unsigned engineSlots() {
 
 BandAnalysis runEngines(const Design& d, const std::vector<double>& frequencies, unsigned engines,
                         const SweepWatch& watch, const Ground& ground) {
-    if (std::string refusal = groundRefusal(d, ground); !refusal.empty())
-        return BandAnalysis{AnalysisEnd::Failed, {}, refusal};
     const size_t count = frequencies.size();
     std::vector<BandPoint> points(count);
     size_t next = 0, done = 0;
@@ -77,27 +75,19 @@ struct RefinedSweep {
     bool complete = false;
 };
 
-std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
-                                        const RefineWatch& watch, const std::vector<Ground>& grounds) {
+namespace {
+
+// The refined sweeps of refinedSweeps, design i analysed over grounds[i]
+// (one ground a design).
+std::vector<BandAnalysis> sweepEach(const std::vector<Design>& designs, const std::vector<Ground>& grounds,
+                                    unsigned engines, int columns, const RefineWatch& watch) {
     if (designs.empty()) return {};
-    // A ground the array cannot stand over fails every sweep before any
-    // engine starts, as a design the engine cannot model does.
-    for (size_t i = 0; i < designs.size() && i < grounds.size(); ++i)
-        if (std::string refusal = groundRefusal(designs[i], grounds[i]); !refusal.empty()) {
-            std::vector<BandAnalysis> refused(designs.size());
-            for (BandAnalysis& band : refused) {
-                band.end = AnalysisEnd::Failed;
-                band.problem = refusal;
-            }
-            return refused;
-        }
     std::vector<RefinedSweep> sweeps(designs.size());
     for (size_t i = 0; i < designs.size(); ++i) {
         sweeps[i].frequencies = sweepFrequencies(designs[i], kSweepFrequencies);
         sweeps[i].first = sweeps[i].frequencies.size();
     }
 
-    auto groundOf = [&grounds](size_t design) { return design < grounds.size() ? grounds[design] : Ground(); };
     JobFeed feed;
     // The lowest design with a frequency waiting goes first, so one design
     // is finished as early as it can be; another design's frequencies fill
@@ -106,7 +96,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         for (size_t i = 0; i < sweeps.size(); ++i) {
             RefinedSweep& s = sweeps[i];
             if (s.started < s.frequencies.size())
-                return takeRun(i, s.frequencies, s.round, s.started, frequenciesPerRun(groundOf(i)));
+                return takeRun(i, s.frequencies, s.round, s.started, frequenciesPerRun(grounds[i]));
         }
         return std::nullopt;
     };
@@ -125,7 +115,7 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         const Design& d = designs[job.design];
         const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
         const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns),
-                                                               groundOf(job.design).kind == GroundKind::Real);
+                                                               grounds[job.design].kind == GroundKind::Real);
         s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
         s.complete = more.empty();
     };
@@ -182,6 +172,19 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
         if (end == AnalysisEnd::Failed) band.problem = problem;
     }
     return out;
+}
+
+}  // namespace
+
+std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
+                                        const RefineWatch& watch, const Ground& ground) {
+    return sweepEach(designs, std::vector<Ground>(designs.size(), ground), engines, columns, watch);
+}
+
+BandWithTwin refinedSweepWithFreeSpaceTwin(const Design& design, const Ground& ground, unsigned engines, int columns,
+                                           const RefineWatch& watch) {
+    std::vector<BandAnalysis> both = sweepEach({design, design}, {ground, Ground()}, engines, columns, watch);
+    return BandWithTwin{std::move(both[0]), std::move(both[1])};
 }
 
 double progressShare(const RefineProgress& p, double shown) {

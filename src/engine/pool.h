@@ -34,7 +34,7 @@ size_t frequenciesPerRun(const Ground& ground);
 // that fails stops the others, and the problem line names the first of its
 // frequencies that it left without tables; a watch that returns false
 // stops them all. The array is analysed over `ground` (free space unless
-// given).
+// given), a ground it can stand over (AnalysisContext::takeGround).
 BandAnalysis runEngines(const Design& design, const std::vector<double>& frequencies, unsigned engines,
                         const SweepWatch& watch, const Ground& ground = Ground());
 
@@ -73,12 +73,24 @@ using RefineWatch = std::function<bool(const RefineProgress&)>;
 // (a round's midpoints can make at most twice as many intervals change
 // fast), never more than kMostFrequencies; for a complete sweep, its
 // frequencies. A complete sweep of which the engine solved no frequency
-// (BandPoint::solved) ends Failed, saying so. Design i is analysed over
-// grounds[i] (free space for a design beyond the list); a ground refused
-// for its design (groundRefusal) fails every sweep with that line before
-// any engine starts.
+// (BandPoint::solved) ends Failed, saying so. Every design is analysed
+// over `ground` (free space unless given), a ground the arrays can stand
+// over (AnalysisContext::takeGround).
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
-                                        const RefineWatch& watch, const std::vector<Ground>& grounds = {});
+                                        const RefineWatch& watch, const Ground& ground = Ground());
+
+// A band over ground and its free-space twin: the refined sweep of the
+// design over `ground` and, beside it on the same engines, the same design
+// swept in free space, so that what the ground does can be seen against
+// free space. The watch sees them as refinedSweeps' designs 0 (over the
+// ground) and 1 (the twin); each ends as refinedSweeps says, and comes out
+// as its sweep alone does.
+struct BandWithTwin {
+    BandAnalysis overGround;
+    BandAnalysis freeSpace;
+};
+BandWithTwin refinedSweepWithFreeSpaceTwin(const Design& design, const Ground& ground, unsigned engines, int columns,
+                                           const RefineWatch& watch);
 
 // How much of an analysis its progress bar shows done, 0 to 1: finished
 // frequencies against the expected total, and never less than `shown`, the

@@ -4,7 +4,7 @@
 
 namespace torva {
 
-void printViewMenu(Screen& screen, Design& design) {
+void printViewMenu(Screen& screen, Design& design, AnalysisContext& context) {
     screen.clear();
     if (refuseUntilEntered(screen, design, RefusalEnd{2, " PRESS ENTER TO CONTINUE:"})) return;
     static const char* const kMenu[] = {
@@ -37,7 +37,7 @@ void printViewMenu(Screen& screen, Design& design) {
         layoutViewer(screen, design);
     } else if (key == 'A' || key == 'a') {
         // Not on the menu: the analysis of the array in a NEC-2 engine.
-        analysisScreen(screen, design);
+        analysisScreen(screen, design, context);
     }
 }
 

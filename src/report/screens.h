@@ -4,8 +4,11 @@
 
 namespace torva {
 
-// Main menu P: the print / view menu (report and layout viewer).
-void printViewMenu(Screen& screen, Design& design);
+class AnalysisContext;
+
+// Main menu P: the print / view menu (report and layout viewer, and the
+// band analysis, which analyses the array where `context` places it).
+void printViewMenu(Screen& screen, Design& design, AnalysisContext& context);
 
 // Where the design report goes.
 enum class ReportDestination {

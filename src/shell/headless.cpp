@@ -11,7 +11,7 @@ HeadlessRun runHeadless(std::string_view script, const std::string& designFile) 
     Screen screen(backend);
     HeadlessRun run;
     try {
-        runProgram(screen, run.design, designFile);
+        runProgram(screen, run.design, run.analysis, designFile);
         run.quit = true;
     } catch (const ClosedByUser&) {
         run.quit = true;

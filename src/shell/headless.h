@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/framebuffer.h"
+#include "engine/context.h"
 #include "model/design.h"
 
 namespace torva {
@@ -15,6 +16,7 @@ struct HeadlessRun {
     bool quit = false;              // the program ended (quit screen, or close answered Y); else keys exhausted
     Framebuffer picture;            // the final picture
     Design design;                  // the design record at the end
+    AnalysisContext analysis;       // where the array was analysed at the end
     int beeps = 0;
 };
 

@@ -31,8 +31,9 @@ int main(int argc, char** argv) {
     }
     torva::Screen screen(backend);
     torva::Design design;
+    torva::AnalysisContext analysis;
     try {
-        torva::runProgram(screen, design, commandLine.designFile);
+        torva::runProgram(screen, design, analysis, commandLine.designFile);
     } catch (const torva::ClosedByUser&) {
     }
     // The quit screen's E, or Y to the close button's question, ends the

@@ -97,8 +97,9 @@ void metricQuestion(Screen& s, Design& d) {
     }
 }
 
-void runProgram(Screen& s, Design& d, const std::string& designFile) {
+void runProgram(Screen& s, Design& d, AnalysisContext& analysis, const std::string& designFile) {
     d = Design{};
+    analysis = AnalysisContext{};
     s.open();
     s.setColours(15, 9);
     s.clear();
@@ -113,7 +114,7 @@ void runProgram(Screen& s, Design& d, const std::string& designFile) {
         case 'R': case 'r': recallMenu(s, d); break;
         case 'S': case 's': saveMenu(s, d); break;
         case 'C': case 'c': calculateDesign(s, d); break;
-        case 'P': case 'p': printViewMenu(s, d); break;
+        case 'P': case 'p': printViewMenu(s, d, analysis); break;
         case 'H': case 'h': instructionPages(s, d); break;
         default:
             if (quitScreen(s)) return;

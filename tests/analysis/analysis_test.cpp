@@ -72,7 +72,8 @@ TEST(BandAnalysis, WorkedDesignAgreesWithTheExportedDeckAndGainsAreSound) {
 
     ScriptBackend backend("");
     Screen screen(backend);
-    const BandAnalysis band = analyseBand(screen, d);
+    std::vector<BandPoint> twin;
+    const BandAnalysis band = analyseBand(screen, d, AnalysisContext(), twin);
     ASSERT_EQ(band.end, AnalysisEnd::Done) << band.problem;
     ASSERT_GE(band.points.size(), 41u);
     EXPECT_EQ(band.points.front().F, 14.0f);
@@ -518,8 +519,9 @@ TEST(AnalysisScreen, EnterReturnsToTheMainMenuAndTheDesignIsUnchanged) {
     TypedAtPrompts backend(kWorkedDesign + "pa\n");
     Screen screen(backend);
     Design d;
+    AnalysisContext analysis;
     try {
-        runProgram(screen, d);
+        runProgram(screen, d, analysis);
     } catch (const KeysExhausted&) {
     }
     EXPECT_EQ(screen.rowText(1), kMainMenuTitle);
@@ -570,7 +572,8 @@ TEST(BandAnalysis, EscapeStopsEveryRunningEngineAndRemovesTheFolder) {
     const size_t engines = std::min<size_t>(engineSlots(), runs);
     EscapeWhenEnginesRun backend(pidFile, engines);
     Screen screen(backend);
-    const BandAnalysis band = analyseBand(screen, d);
+    std::vector<BandPoint> twin;
+    const BandAnalysis band = analyseBand(screen, d, AnalysisContext(), twin);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
     EXPECT_TRUE(band.points.empty());
     // One engine per online processor was running; all are gone, collected
@@ -607,7 +610,8 @@ TEST(BandAnalysis, EscapeWhileRefiningStopsEveryEngineAndRemovesTheFolder) {
     const size_t engines = std::min<size_t>(engineSlots(), 2);
     EscapeWhenEnginesRun backend(pidFile, engines);
     Screen screen(backend);
-    const BandAnalysis band = analyseBand(screen, d);
+    std::vector<BandPoint> twin;
+    const BandAnalysis band = analyseBand(screen, d, AnalysisContext(), twin);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
     EXPECT_EQ(band.points.size(), size_t(kSweepFrequencies));
     std::smatch m;
@@ -656,7 +660,8 @@ TEST(AnalysisScreen, EscapeWhileRefiningShowsTheBandPictureMarkedStopped) {
     EscapeWhileRefining backend(kWorkedDesign + "pa{ESC}", pidFile);
     Screen screen(backend);
     Design d;
-    EXPECT_THROW(runProgram(screen, d), KeysExhausted);  // waiting on the band picture
+    AnalysisContext analysis;
+    EXPECT_THROW(runProgram(screen, d, analysis), KeysExhausted);  // waiting on the band picture
     EXPECT_EQ(screen.rowText(1),
               " Stopped: NEC-2 analysis in free space (nec2c), 41 frequencies from 14 to 30 MHz");
     EXPECT_EQ(screen.rowText(29).substr(0, 27), " Left/Right/Home/End marker") << screen.rowText(29);
@@ -833,7 +838,8 @@ TEST(AnalysisScreen, LeftRightHomeAndEndMoveTheMarkerFromPointToPoint) {
     MarkerRowAtEveryKey backend("{RIGHT}{RIGHT}{LEFT}{END}{RIGHT}{LEFT}{HOME}{LEFT}{UP}x\n");
     Screen screen(backend);
     backend.screen = &screen;
-    analysisScreen(screen, d);  // returns at Enter, with no key left over
+    AnalysisContext freeSpace;
+    analysisScreen(screen, d, freeSpace);  // returns at Enter, with no key left over
     EXPECT_EQ(backend.keysLeft(), 0u);
     // Where the marker stands as each key is asked for: at the start, then
     // after each key but the last.
@@ -954,9 +960,12 @@ TEST(AnalysisRefusal, EachUnfitDesignIsRefusedByBandPatternAndTuningWithItsReaso
         void (*open)(Screen&, Design&);
     };
     const Screen3 screens[] = {
-        {"A", [](Screen& s, Design& d) { analysisScreen(s, d); }},
+        {"A", [](Screen& s, Design& d) {
+             AnalysisContext freeSpace;
+             analysisScreen(s, d, freeSpace);
+         }},
         {"P", [](Screen& s, Design& d) { patternScreen(s, d, 20.35); }},
-        {"T", [](Screen& s, Design& d) { feederTuningScreen(s, d, {}); }},
+        {"T", [](Screen& s, Design& d) { feederTuningScreen(s, d, {}, AnalysisContext()); }},
     };
     for (const Unfit& c : kUnfit) {
         for (const Screen3& screen : screens) {

@@ -3,6 +3,7 @@
 // ground.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -25,63 +26,60 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The run-wide choice of ground set for one test and put back after it.
-class GroundForTest {
-public:
-    explicit GroundForTest(const Ground& ground) : was_(analysisGround()) { analysisGround() = ground; }
-    ~GroundForTest() { analysisGround() = was_; }
-
-private:
-    Ground was_;
-};
+// A context that has taken `ground` for the design, as key G would leave it.
+AnalysisContext contextOver(const Design& d, const Ground& ground) {
+    AnalysisContext context;
+    EXPECT_EQ(context.takeGround(d, ground), "");
+    return context;
+}
 
 // Key G on the band picture of the worked design (feet), average ground,
 // vertical elements: a height at which the rear element's lower tip would
 // go into the ground is refused in one line and asked again; nothing is chosen yet.
 TEST(GroundScreen, TouchingHeightIsRefusedAndAskedAgain) {
-    GroundForTest freeSpace{Ground()};
+    AnalysisContext context;
     const Design d = workedCalculated(73);
     ASSERT_EQ(formatShortest(inchesToFeet(d.L[1] / 2)), "17.922857");
     ScriptBackend backend("3v17.9\n");
     Screen screen(backend);
-    EXPECT_THROW(groundScreen(screen, d), KeysExhausted);
+    EXPECT_THROW(groundScreen(screen, d, context), KeysExhausted);
     const std::string all = screen.text();
     EXPECT_NE(all.find(" At 17.9 ft an element touches the ground: the boom must be above 17.93 ft.\n"
                        " Height of the boom above the ground, feet:"),
               std::string::npos)
         << all;
-    EXPECT_FALSE(analysisGround().overGround());
+    EXPECT_FALSE(context.ground().overGround());
 }
 
 // The choice made: kept for the run, as said where the array is analysed;
 // Escape keeps the choice as it was.
 TEST(GroundScreen, ChoiceIsKeptAndEscapeKeepsIt) {
-    GroundForTest freeSpace{Ground()};
+    AnalysisContext context;
     const Design d = workedCalculated(73, "Y");
     {
         ScriptBackend backend("Ph15\n");
         Screen screen(backend);
-        EXPECT_TRUE(groundScreen(screen, d));
-        EXPECT_EQ(groundPlace(d, analysisGround()), "over perfect ground at 15 m");
+        EXPECT_TRUE(groundScreen(screen, d, context));
+        EXPECT_EQ(groundPlace(d, context.ground()), "over perfect ground at 15 m");
     }
     {
         ScriptBackend backend("c10\n0.002\n\n15\n");
         Screen screen(backend);
-        EXPECT_TRUE(groundScreen(screen, d));
-        EXPECT_EQ(groundPlace(d, analysisGround()), "over ground of 10, 0.002 S/m at 15 m");
+        EXPECT_TRUE(groundScreen(screen, d, context));
+        EXPECT_EQ(groundPlace(d, context.ground()), "over ground of 10, 0.002 S/m at 15 m");
     }
     {
         // Enter alone takes the average ground the questions show.
         ScriptBackend backend("c\n\n\n15\n");
         Screen screen(backend);
-        EXPECT_TRUE(groundScreen(screen, d));
-        EXPECT_EQ(groundPlace(d, analysisGround()), "over ground of 13, 0.005 S/m at 15 m");
+        EXPECT_TRUE(groundScreen(screen, d, context));
+        EXPECT_EQ(groundPlace(d, context.ground()), "over ground of 13, 0.005 S/m at 15 m");
     }
     {
         ScriptBackend backend("{ESC}");
         Screen screen(backend);
-        EXPECT_FALSE(groundScreen(screen, d));
-        EXPECT_EQ(groundPlace(d, analysisGround()), "over ground of 13, 0.005 S/m at 15 m");
+        EXPECT_FALSE(groundScreen(screen, d, context));
+        EXPECT_EQ(groundPlace(d, context.ground()), "over ground of 13, 0.005 S/m at 15 m");
     }
 }
 
@@ -105,7 +103,6 @@ std::string refusedAnswers(const std::string& question,
 // or too large for a number: each refused in its one line, the question
 // asked again, and the answer after it taken.
 TEST(GroundScreen, AnswersNoGroundCouldHaveAreRefusedAndAskedAgain) {
-    GroundForTest freeSpace{Ground()};
     const Design d = workedCalculated(73);
     const std::string notANumber = " Please type a number, or press Enter alone for the value shown.";
     const std::string noPermittivity = " The relative dielectric constant of a ground is from 1 to 100 (sea water 81).";
@@ -138,14 +135,15 @@ TEST(GroundScreen, AnswersNoGroundCouldHaveAreRefusedAndAskedAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
+        AnalysisContext context;
         ScriptBackend backend(c.keys);
         Screen screen(backend);
         if (c.chosen.empty()) {
-            EXPECT_THROW(groundScreen(screen, d), KeysExhausted);
-            EXPECT_FALSE(analysisGround().overGround());
+            EXPECT_THROW(groundScreen(screen, d, context), KeysExhausted);
+            EXPECT_FALSE(context.ground().overGround());
         } else {
-            EXPECT_TRUE(groundScreen(screen, d));
-            EXPECT_EQ(groundPlace(d, analysisGround()), c.chosen);
+            EXPECT_TRUE(groundScreen(screen, d, context));
+            EXPECT_EQ(groundPlace(d, context.ground()), c.chosen);
         }
         EXPECT_NE(screen.text().find(c.rows), std::string::npos) << screen.text() << "\nwanted:\n" << c.rows;
     }
@@ -159,11 +157,11 @@ TEST(GroundScreen, EscapeAtAnyQuestionChangesNothing) {
     for (const char* keys : {"{ESC}", "c{ESC}", "c12{ESC}", "c\n{ESC}", "c\n\n{ESC}", "c\n\n\n{ESC}",
                              "c\n\nv50{ESC}", "P{ESC}", "p\n{ESC}", "3h{ESC}", "7v1,5\n{ESC}"}) {
         SCOPED_TRACE(keys);
-        GroundForTest sea{was};
+        AnalysisContext sea = contextOver(d, was);
         ScriptBackend backend(keys);
         Screen screen(backend);
-        EXPECT_FALSE(groundScreen(screen, d));
-        EXPECT_EQ(groundPlace(d, analysisGround()), groundPlace(d, was));
+        EXPECT_FALSE(groundScreen(screen, d, sea));
+        EXPECT_EQ(groundPlace(d, sea.ground()), groundPlace(d, was));
         EXPECT_EQ(backend.keysLeft(), 0u);
     }
 }
@@ -187,7 +185,7 @@ TEST(GroundScreen, EscapeDuringGroundSweepLeavesNoEngineAndNoFolder) {
     EscapeWhenEnginesRun backend(pidFile);
     Screen screen(backend);
     std::vector<BandPoint> freeSpace;
-    const BandAnalysis band = analyseBand(screen, d, ground, &freeSpace);
+    const BandAnalysis band = analyseBand(screen, d, contextOver(d, ground), freeSpace);
     EXPECT_EQ(band.end, AnalysisEnd::Stopped) << band.problem;
     EXPECT_TRUE(band.points.empty());
     EXPECT_TRUE(freeSpace.empty());
@@ -215,23 +213,65 @@ TEST(GroundScreen, FailureOverGroundOffersKeyG) {
     const std::string offer = " G chooses where the array is analysed; any other key returns to the main menu.";
     for (const char* keys : {"gF\n", "x"}) {
         SCOPED_TRACE(keys);
-        GroundForTest over{average};
         Design d = workedCalculated(73);
+        AnalysisContext over = contextOver(d, average);
         FirstKeyScreen backend(keys);
         Screen screen(backend);
         backend.screen = &screen;
-        analysisScreen(screen, d);  // returns to the main menu, no key left over
+        analysisScreen(screen, d, over);  // returns to the main menu, no key left over
         EXPECT_EQ(backend.keysLeft(), 0u);
         EXPECT_NE(backend.atFirstKey.find("nec2c failed at"), std::string::npos) << backend.atFirstKey;
         EXPECT_NE(backend.atFirstKey.find("\n\n" + offer + "\n"), std::string::npos) << backend.atFirstKey;
         if (std::string(keys) == "x") {
-            EXPECT_EQ(groundPlace(d, analysisGround()), groundPlace(d, average));
+            EXPECT_EQ(groundPlace(d, over.ground()), groundPlace(d, average));
         } else {
-            EXPECT_FALSE(analysisGround().overGround());
+            EXPECT_FALSE(over.ground().overGround());
             EXPECT_EQ(screen.rowText(30), " G ground  Enter menu") << screen.text();
         }
         EXPECT_TRUE(isEmptyFolder(tmp));
     }
+}
+
+// The ground chosen with key G stays for the run: through leaving the band
+// analysis and entering it again, and into a new design, which is refused
+// it in one line when its longer elements would touch the ground, and then
+// analysed in free space. A stand-in engine fails every model with a
+// ground card (its failure screen offers key G, which only a band over
+// ground does) and hands the others to the real one.
+TEST(GroundScreen, ChoiceStaysForTheRunAcrossVisitsAndDesigns) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    const fs::path engine = fakeEngine(dir, "if grep -q '^GN ' \"$2\"; then\n  echo 'no ground here' >&2\n  exit 3\nfi\n"
+                                            "exec '" + realEngine() + "' \"$@\"\n");
+    EnvVar path("PATH", engine.string() + ":" + std::getenv("PATH"));
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const std::string worked = "d14\n30\n1\ny\n.9\n.16\n\nc\n\n\nn\n";
+    const std::string longer = "d7\n30\n1\ny\n.9\n.16\n\nc\n\n\nyn\n";
+    // The band picture in free space, then key G: perfect ground, elements
+    // vertical, the boom at 20 ft; the analysis over it fails and a key
+    // returns to the main menu; the band analysis entered again.
+    const std::string overGroundTwice = toMenu() + worked + "pa" + "gpv20\n" + "x" + "pa";
+    const std::string offer = " G chooses where the array is analysed; any other key returns to the main menu.";
+    {
+        const HeadlessRun r = run(overGroundTwice);
+        EXPECT_FALSE(r.quit);
+        std::string all;
+        for (const std::string& row : r.rows) all += row + "\n";
+        EXPECT_NE(std::find(r.rows.begin(), r.rows.end(), offer), r.rows.end()) << all;
+        EXPECT_EQ(groundPlace(r.design, r.analysis.ground()), "over perfect ground at 20 ft, elements vertical");
+    }
+    {
+        const HeadlessRun r = run(overGroundTwice + "x" + longer + "pa");
+        EXPECT_FALSE(r.quit);
+        ASSERT_TRUE(r.rows[0].starts_with(" At 20 ft an element touches the ground: the boom must be above "))
+            << r.rows[0];
+        EXPECT_EQ(testing::rows(r, 2, 4), (std::vector<std::string>{
+                                              " The band is analysed in free space; key G of the band picture chooses again.",
+                                              "", "PRESS ENTER TO CONTINUE:"}));
+        EXPECT_FALSE(r.analysis.ground().overGround());
+    }
+    EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
 // A title that names where the array is analysed keeps the whole place

@@ -91,7 +91,7 @@ TEST(Optimise, LimitsRefusedAndAskedAgain) {
     EnvVar tmpdir("TMPDIR", tmp.string());
     Design d = workedCalculated(73);
     const std::string before = recordBytes(d);
-    const auto screen = runScreen([](Screen& s, Design& design) { optimiseScreen(s, design, {}); }, d,
+    const auto screen = runScreen([](Screen& s, Design& design, AnalysisContext& context) { optimiseScreen(s, design, {}, context); }, d,
                                   "1\nabc\n1e308\n1,5\n\n3\n65.5\n\n0.9\n1,5\n");
     EXPECT_TRUE(screen.exhausted);
     EXPECT_TRUE(isEmptyFolder(tmp));
@@ -128,7 +128,8 @@ TEST(Optimise, EscapeAtAnyLimitReturnsWithNothingDone) {
         SCOPED_TRACE(keys);
         bool kept = true;
         const auto screen =
-            runScreen([&](Screen& s, Design& design) { kept = optimiseScreen(s, design, {}); }, d, keys);
+            runScreen([&](Screen& s, Design& design, AnalysisContext& context) { kept = optimiseScreen(s, design, {}, context); },
+                      d, keys);
         EXPECT_FALSE(screen.exhausted);
         EXPECT_FALSE(kept);
         EXPECT_EQ(recordBytes(d), before);
@@ -145,7 +146,7 @@ TEST(Optimise, NoDesignWithSoFewElementsIsSaid) {
     EnvVar tmpdir("TMPDIR", tmp.string());
     Design d = workedCalculated(73);
     const auto screen =
-        runScreen([](Screen& s, Design& design) { optimiseScreen(s, design, {}); }, d, "\n4\n\n\n");
+        runScreen([](Screen& s, Design& design, AnalysisContext& context) { optimiseScreen(s, design, {}, context); }, d, "\n4\n\n\n");
     EXPECT_TRUE(screen.exhausted);
     EXPECT_EQ(screen.rows[0], " No design of this band with at most 4 elements fits on the boom: allow more.");
     EXPECT_EQ(screen.rows[28], " Press any key to return to the band picture.");
@@ -201,7 +202,7 @@ TEST(Optimise, ImpossibleSwrEndsWithTheNearest) {
     ResultScreen backend("\n6\n1\n\nx", 0);
     Screen screen(backend);
     backend.screen = &screen;
-    EXPECT_FALSE(optimiseScreen(screen, d, points));
+    EXPECT_FALSE(optimiseScreen(screen, d, points, AnalysisContext()));
     std::cout << backend.table;
     EXPECT_TRUE(isEmptyFolder(tmp));
     EXPECT_EQ(recordBytes(d), before);
@@ -232,7 +233,9 @@ TEST(Optimise, EscapeShowsTheBestSoFarAndLeavesNothing) {
     ResultScreen backend("\n\n\n\nx", 2);
     Screen screen(backend);
     backend.screen = &screen;
-    EXPECT_FALSE(optimiseScreen(screen, d, points, presetGround(kDefaultGroundPreset, feetToInches(50), false)));
+    AnalysisContext over;
+    ASSERT_EQ(over.takeGround(d, presetGround(kDefaultGroundPreset, feetToInches(50), false)), "");
+    EXPECT_FALSE(optimiseScreen(screen, d, points, over));
     EXPECT_EQ(recordBytes(d), before);
     EXPECT_TRUE(backend.escaped);
     EXPECT_TRUE(childProcesses().empty());
@@ -296,7 +299,7 @@ TEST(Optimise, WorkedDesignOptimisedKeptReportedAndExported) {
     ResultScreen backend("\n\n\n\nk\n", 0);
     Screen screen(backend);
     backend.screen = &screen;
-    ASSERT_TRUE(optimiseScreen(screen, d, points)) << screen.text();
+    ASSERT_TRUE(optimiseScreen(screen, d, points, AnalysisContext())) << screen.text();
     EXPECT_TRUE(childProcesses().empty());
     EXPECT_TRUE(isEmptyFolder(tmp));
     const std::string& table = backend.table;

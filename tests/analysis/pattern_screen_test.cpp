@@ -267,7 +267,7 @@ TEST(PatternScreen, BandPictureMarkerReachesTheLobeOffTheBoom) {
     std::string keys = "{HOME}";
     for (int i = 0; i < 54; ++i) keys += "{RIGHT}";
     Design d = workedCalculated(73);
-    const ScreenRun run = runScreen([](Screen& s, Design& design) { analysisScreen(s, design); }, d, keys + "p");
+    const ScreenRun run = runScreen(analysisScreen, d, keys + "p");
     EXPECT_TRUE(run.exhausted);
     EXPECT_EQ(run.rows[0], " Radiation pattern at 20.425 MHz, NEC-2 in free space (nec2c)");
     // A forward gain narrower than its pattern keeps the pattern's blanks.

@@ -100,7 +100,7 @@ TEST(FeederTuning, WorkedDesignTunedKeptAndReported) {
     FirstKeyScreen backend("k");
     Screen screen(backend);
     backend.screen = &screen;
-    EXPECT_THROW(feederTuningScreen(screen, d, points), KeysExhausted);  // at the last prompt
+    EXPECT_THROW(feederTuningScreen(screen, d, points, AnalysisContext()), KeysExhausted);  // at the last prompt
     EXPECT_TRUE(isEmptyFolder(tmp));
     const std::string& table = backend.atFirstKey;
 
@@ -201,7 +201,7 @@ TEST(FeederTuning, AnyOtherKeyLeavesTheDesign) {
     for (const char* key : {"x", "{LEFT}"}) {
         ScriptBackend backend(key);
         Screen screen(backend);
-        EXPECT_FALSE(feederTuningScreen(screen, d, points)) << key;
+        EXPECT_FALSE(feederTuningScreen(screen, d, points, AnalysisContext())) << key;
         EXPECT_EQ(backend.keysLeft(), 0u) << key;
         EXPECT_EQ(recordBytes(d), before) << key;
     }
@@ -244,7 +244,7 @@ TEST(FeederTuning, EscapeShowsTheBestSoFarAndLeavesNothing) {
     EscapeInStepTwo backend;
     Screen screen(backend);
     backend.screen = &screen;
-    EXPECT_FALSE(feederTuningScreen(screen, d, points));
+    EXPECT_FALSE(feederTuningScreen(screen, d, points, AnalysisContext()));
     EXPECT_EQ(backend.escapes, 1);
     EXPECT_TRUE(backend.bestInStepOne);
     EXPECT_TRUE(childProcesses().empty());
@@ -285,6 +285,8 @@ TEST(FeederTuning, ProgressOverGroundSaysWhere) {
         EnvVar path("PATH", fakeEngine(dir, recordPidAndWait(pidFile)).string() + ":" + std::getenv("PATH"));
         EnvVar tmpdir("TMPDIR", tmp.string());
         Design d = workedCalculated(73);
+        AnalysisContext over;
+        ASSERT_EQ(over.takeGround(d, c.ground), "");
         struct KeepRow3 : EscapeWhenEnginesRun {
             using EscapeWhenEnginesRun::EscapeWhenEnginesRun;
             void collectKeys(KeyRing& ring, bool wait, const Framebuffer& picture) override {
@@ -296,7 +298,7 @@ TEST(FeederTuning, ProgressOverGroundSaysWhere) {
         } backend(pidFile);
         Screen screen(backend);
         backend.screen = &screen;
-        EXPECT_THROW(feederTuningScreen(screen, d, {}, c.ground), KeysExhausted);  // at the closing key
+        EXPECT_THROW(feederTuningScreen(screen, d, {}, over), KeysExhausted);  // at the closing key
         EXPECT_EQ(screen.rowText(1), " The tuning was stopped before any feeder was finished.");
         EXPECT_EQ(backend.row3, c.row);
         EXPECT_TRUE(childProcesses().empty());

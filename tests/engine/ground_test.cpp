@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/context.h"
 #include "engine/deck.h"
 #include "engine/ground.h"
 #include "engine/jobs.h"
@@ -157,6 +158,41 @@ TEST(Ground, TouchingHeightsAndUnfitConstantsAreRefused) {
     EXPECT_EQ(groundRefusal(workedCalculated(73, "Y"), perfectGround(1e30f, false)),
               " The boom is too high: it must be below 1000 wavelengths at F1, 21413.74 m.");
     EXPECT_EQ(groundConstantsRefusal(1, 0, " (key F)"), " A ground of 1 and 0 S/m is no ground: that is free space (key F).");
+}
+
+// The context of a run takes a ground only when the array can stand over
+// it, answering the ground's own refusal otherwise and keeping what it had;
+// for another design it keeps the ground while that design fits, and gives
+// way to free space, saying why, when it does not (longer elements).
+TEST(AnalysisContext, TakesOnlyAGroundTheArrayStandsOverAndKeepsItWhileItFits) {
+    const Design worked = workedCalculated(73);
+    const Design longer = calculatedDesign(7, 30, 0.9f, 0.16f, 1, 0, 73);
+    const Ground touching = perfectGround(feetToInches(2), true);
+    const Ground twentyFeet = perfectGround(feetToInches(20), true);
+    ASSERT_GT(lowestBoomHeight(longer, true), double(twentyFeet.height_in));
+    ASSERT_LT(lowestBoomHeight(worked, true), double(twentyFeet.height_in));
+
+    AnalysisContext context;
+    EXPECT_FALSE(context.ground().overGround());
+    EXPECT_EQ(context.keepFor(longer), "");  // free space fits every array
+    EXPECT_EQ(context.takeGround(worked, touching), groundRefusal(worked, touching));
+    EXPECT_NE(context.takeGround(worked, touching), "");
+    EXPECT_FALSE(context.ground().overGround());
+
+    EXPECT_EQ(context.takeGround(worked, twentyFeet), "");
+    EXPECT_EQ(groundPlace(worked, context.ground()), "over perfect ground at 20 ft, elements vertical");
+    EXPECT_NE(context.takeGround(worked, touching), "");
+    EXPECT_EQ(context.keepFor(worked), "");
+    EXPECT_EQ(groundPlace(worked, context.ground()), "over perfect ground at 20 ft, elements vertical");
+
+    const std::string refusal = context.keepFor(longer);
+    EXPECT_EQ(refusal, groundRefusal(longer, twentyFeet));
+    EXPECT_TRUE(refusal.starts_with(" At 20 ft an element touches the ground: the boom must be above ")) << refusal;
+    EXPECT_FALSE(context.ground().overGround());
+
+    context.takeGround(worked, twentyFeet);
+    context.takeFreeSpace();
+    EXPECT_FALSE(context.ground().overGround());
 }
 
 // Where the array is analysed, as the headline and the files say it.

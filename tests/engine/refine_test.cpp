@@ -221,6 +221,41 @@ TEST(RefinedSweeps, TwoFeedersSweptTogetherGiveTheirSweepsAlone) {
     EXPECT_TRUE(isEmptyFolder(tmp));
 }
 
+// A band over ground with its free-space twin, on one pool of engines: the
+// sweep over the ground comes first and has take-off angles, the twin is
+// the free-space sweep; each is its sweep alone, to the bit, and the watch
+// sees both.
+TEST(RefinedSweeps, FreeSpaceTwinIsTheFreeSpaceSweepBesideTheOneOverGround) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    EnvVar tmpdir("TMPDIR", tmp.string());
+    const Design d = workedCalculated(73);
+    const Ground ground = perfectGround(feetToInches(50), false);
+    auto always = [](const RefineProgress&) { return true; };
+    size_t mostDesigns = 0;
+    const BandWithTwin both =
+        refinedSweepWithFreeSpaceTwin(d, ground, 3, kBandColumns, [&](const RefineProgress& p) {
+            mostDesigns = std::max(mostDesigns, p.complete.size());
+            return true;
+        });
+    const std::vector<BandAnalysis> overGround = refinedSweeps({d}, 2, kBandColumns, always, ground);
+    const std::vector<BandAnalysis> freeSpace = refinedSweeps({d}, 2, kBandColumns, always);
+    EXPECT_EQ(mostDesigns, 2u);
+    for (const BandAnalysis* band : {&both.overGround, &both.freeSpace, &overGround.at(0), &freeSpace.at(0)})
+        ASSERT_EQ(band->end, AnalysisEnd::Done) << band->problem;
+    {
+        SCOPED_TRACE("over ground");
+        expectSamePoints(both.overGround.points, overGround[0].points);
+        for (const BandPoint& p : both.overGround.points) EXPECT_TRUE(std::isfinite(p.takeOff)) << p.F;
+    }
+    {
+        SCOPED_TRACE("free-space twin");
+        expectSamePoints(both.freeSpace.points, freeSpace[0].points);
+        for (const BandPoint& p : both.freeSpace.points) EXPECT_TRUE(std::isnan(p.takeOff)) << p.F;
+    }
+    EXPECT_TRUE(isEmptyFolder(tmp));
+}
+
 // The worked design (14 to 30 MHz, TAU 0.90, SIGMA 0.16, feeder 73 ohms, Zin
 // 66 ohms): an even sweep of 41 frequencies every 0.4 MHz misses the
 // feeder's resonance at about 20.55 MHz, where the SWR against Zin reaches

@@ -7,10 +7,12 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "console/backend_script.h"
 #include "console/screen.h"
+#include "engine/context.h"
 #include "shell/headless.h"
 #include "support/temp_dir.h"
 
@@ -46,7 +48,14 @@ ScreenRun runScreen(ScreenFn fn, Design& design, const std::string& script) {
     screen.clear();
     ScreenRun out;
     try {
-        fn(screen, design);
+        // A screen that analyses gets a context of its own, as at start-up:
+        // free space.
+        if constexpr (std::is_invocable_v<ScreenFn&, Screen&, Design&, AnalysisContext&>) {
+            AnalysisContext analysis;
+            fn(screen, design, analysis);
+        } else {
+            fn(screen, design);
+        }
     } catch (const KeysExhausted&) {
         out.exhausted = true;
     }
