@@ -18,6 +18,7 @@
 #include "engine/band.h"
 #include "engine/figures.h"
 #include "engine/optimise.h"
+#include "engine/optimise_search.h"
 #include "engine/pool.h"
 #include "engine/process.h"
 #include "engine/refine.h"

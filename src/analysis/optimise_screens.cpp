@@ -7,6 +7,7 @@
 #include "analysis/analysis.h"
 #include "analysis/colours.h"
 #include "console/text.h"
+#include "engine/optimise_search.h"
 #include "model/feeder.h"
 #include "model/units.h"
 
