@@ -52,8 +52,8 @@ float feederHalfway(float a, float b);
 // makes a feeder's figures worse (a narrow resonance found), so a feeder
 // not refined, already behind, stays behind. `best` gives the best feeder
 // by the frequencies analysed so far; `refine` refines the sweep for every
-// feeder of `refinedFor` (which grows by one each round) and measures the
-// feeders again. Done, or how a refinement ended (Stopped, Failed).
+// feeder of `refinedFor` (which grows by one each round). Done, or how a
+// refinement ended (Stopped, Failed).
 AnalysisEnd refineUntilBestRefined(std::vector<float>& refinedFor, size_t mostRounds,
                                    const std::function<float()>& best,
                                    const std::function<AnalysisEnd(const std::vector<float>&)>& refine);
