@@ -2,7 +2,7 @@
 // band picture): the worked design of the calculation (14 to 30 MHz, 1 inch,
 // TAU 0.90, SIGMA 0.16, feeder for 50 ohms) and the thirty-element design
 // (14 to 30 MHz, 1 inch, TAU 0.965, SIGMA 0.18, feeder for 200 ohms),
-// feeders from 50 to 600 ohms sharing one refined sweep of the array, one
+// feeders from 73 to 600 ohms sharing one refined sweep of the array, one
 // engine per online processor. Beside each the refined sweep of the one
 // design alone, as the band picture runs it. Then what one more feeder
 // costs at a frequency: the engine's solution of the array with its feeder
@@ -21,6 +21,7 @@
 #include "analysis/analysis.h"
 #include "engine/deck.h"
 #include "engine/optimise.h"
+#include "engine/optimise_search.h"
 #include "engine/response.h"
 #include "engine/tune.h"
 #include "bench_support.h"

@@ -19,6 +19,7 @@
 #include "engine/context.h"
 #include "engine/figures.h"
 #include "engine/optimise.h"
+#include "engine/optimise_search.h"
 #include "engine/pool.h"
 #include "engine/process.h"
 #include "engine/refine.h"

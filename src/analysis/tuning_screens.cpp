@@ -31,7 +31,7 @@ std::string swrText(double swr) { return std::isfinite(swr) ? spaced(pat("###.##
 class TuneProgressScreen : SearchProgressScreen {
 public:
     TuneProgressScreen(Screen& screen, const std::string& placeLine)
-        : SearchProgressScreen(screen, " Tuning the feeder in the NEC-2 engine nec2c: feeders from 50 to 600 ohms",
+        : SearchProgressScreen(screen, " Tuning the feeder in the NEC-2 engine nec2c: feeders from 73 to 600 ohms",
                                placeLine, " Esc stops the tuning and shows the best feeder found so far.") {}
 
     void show(const TuneProgress& t) {

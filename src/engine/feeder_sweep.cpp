@@ -12,6 +12,8 @@ namespace torva {
 FeederSweep::FeederSweep(const Design& array, const Ground& ground)
     : array_(array), ground_(ground), lines_(feederLines(array)) {}
 
+std::unique_ptr<SharedSweep> engineSweep(const Design& array) { return std::make_unique<FeederSweep>(array); }
+
 std::vector<BandPoint> FeederSweep::points(float zchar) {
     std::map<double, BandPoint>& known = solved_[zchar];
     std::vector<BandPoint> out;

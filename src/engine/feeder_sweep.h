@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,28 @@
 
 namespace torva {
 
-class FeederSweep {
+// What a search reads of the sweep its feeders share: a cheap screen of the
+// band, a refinement for chosen feeders, and every feeder's points at the
+// frequencies analysed. FeederSweep is the one the engine makes; the
+// optimiser's tests give it one of their own.
+class SharedSweep {
+public:
+    virtual ~SharedSweep() = default;
+    // `count` even frequencies of the band (those not analysed yet), no
+    // refinement.
+    virtual AnalysisEnd screen(int count, unsigned engines, const RefineWatch& watch, std::string& problem) = 0;
+    // Refined from `even` even frequencies for `feeders`, up to `most`
+    // frequencies in all, looking also between the frequencies analysed.
+    virtual AnalysisEnd refine(const std::vector<float>& feeders, unsigned engines, int columns,
+                               const RefineWatch& watch, std::string& problem, int even, size_t most) = 0;
+    // How many frequencies are analysed.
+    virtual size_t analysed() const = 0;
+    // The array with the feeder of `zchar` ohms at every frequency
+    // analysed, in rising order.
+    virtual std::vector<BandPoint> points(float zchar) = 0;
+};
+
+class FeederSweep : public SharedSweep {
 public:
     // `array` is the calculated array; its own feeder plays no part. Over
     // ground, each feeder's gains are those at the take-off angle.
@@ -47,18 +69,19 @@ public:
     // narrower than the step of the even frequencies, which changes
     // neither end, is found so.
     AnalysisEnd refine(const std::vector<float>& feeders, unsigned engines, int columns, const RefineWatch& watch,
-                       std::string& problem, int even, size_t most);
+                       std::string& problem, int even, size_t most) override;
 
     // A cheap look at the array: `count` even frequencies of the band (those
     // not analysed yet), no refinement. A later refine goes on from them.
-    AnalysisEnd screen(int count, unsigned engines, const RefineWatch& watch, std::string& problem);
+    AnalysisEnd screen(int count, unsigned engines, const RefineWatch& watch, std::string& problem) override;
 
     // The frequencies analysed, in rising order.
     const std::vector<ArrayResponse>& responses() const { return responses_; }
+    size_t analysed() const override { return responses_.size(); }
 
     // The array with the feeder of `zchar` ohms at every frequency
     // analysed, in rising order.
-    std::vector<BandPoint> points(float zchar);
+    std::vector<BandPoint> points(float zchar) override;
 
 private:
     AnalysisEnd refineFrom(const std::vector<float>& feeders, unsigned engines, int columns, const RefineWatch& watch,
@@ -84,5 +107,9 @@ private:
     // Each feeder's points, by frequency, once solved.
     std::map<float, std::map<double, BandPoint>> solved_;
 };
+
+// The engine's shared sweep of an array in free space, as the optimiser
+// makes one for each shape it analyses.
+std::unique_ptr<SharedSweep> engineSweep(const Design& array);
 
 }  // namespace torva

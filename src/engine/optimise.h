@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "engine/band.h"
+#include "engine/feeder_search.h"
+#include "engine/feeder_sweep.h"
 #include "engine/figures.h"
 #include "engine/pool.h"
 #include "model/design.h"
@@ -39,16 +41,11 @@ inline constexpr double kDefaultLowestFrontToBack = 15;  // dB
 // The way parameter entry makes a design.
 enum class EntryWay { TauSigma, ElementCount };
 
-// A design the search analysed, with the feeder that suits it best.
-struct OptimiseCandidate {
+// A design the search analysed, with the feeder that suits it best: that
+// feeder's figures (ZCHAR and Zin those of the design) and the design.
+struct OptimiseCandidate : FeederCandidate {
     Design design;                   // as parameter entry and the calculation make it, with its feeder
     EntryWay way = EntryWay::TauSigma;
-    std::vector<BandPoint> points;   // the frequencies analysed for it
-    BalunFit balun;                  // the best of the three baluns for it (searchBalun: no worst SWR
-                                     // when the engine could not solve one of its frequencies)
-    double lowestGain = 0;           // dBi
-    double meanGain = 0;             // dBi
-    double lowestFrontToBack = 0;    // dB
     bool refined = false;            // analysed as the band picture analyses a design, refined
     bool within = false;             // within the limits, with the margins to spare
     double shortfall = 0;            // how far outside them; 0 within
@@ -66,6 +63,21 @@ OptimiseCandidate measureCandidate(const Design& design, EntryWay way, std::vect
 // outside, the nearer to them; then the higher lowest gain.
 bool betterCandidate(const OptimiseCandidate& a, const OptimiseCandidate& b);
 
+// The feeders each shape is tried with: the feeder grid (feederGrid) in 47
+// steps, 48 feeders each about 4.5 % above the last, then halvings of that
+// step around the best.
+inline constexpr int kOptimiserGridSteps = 47;
+
+// The feeder that suits the calculated `array` best by the frequencies its
+// shared sweep has analysed: of the grid, the better candidate; of the
+// feeders as good as that one for gain (within 0.05 dB) and within the
+// limits, the one farthest inside both (the smaller of its SWR margin and
+// its front-to-back margin, 0.1 in SWR counting as 1 dB, the largest), so
+// that what a model of other segments finds does not take the design out
+// of them; then three halvings of the grid's step around it, a feeder
+// taken when it is preferable by the same rule.
+OptimiseCandidate bestFeeder(const Design& array, EntryWay way, SharedSweep& sweep, const OptimiseLimits& limits);
+
 // The design parameter entry makes by TAU and SIGMA, or by element count
 // and boom length (`first`, `second`), from the current design's band and
 // rear element, calculated with the feeder of `zchar` ohms; nothing when
@@ -78,6 +90,14 @@ struct MadeDesign {
 MadeDesign makeDesign(const Design& current, EntryWay way, float first, float second, float zchar,
                       const OptimiseLimits& limits);
 
+// Three decimals, down: how the search writes a TAU or a SIGMA.
+float thousandthsDown(double value);
+
+// The largest SIGMA (in thousandths) whose boom by TAU and SIGMA, from the
+// current design's band and rear element, fits on `boom` inches; 0 when
+// none from parameter entry's lowest does.
+float sigmaForBoom(const Design& current, float TAU, float boom);
+
 // Why no design for the band fits the boom: one line, or "" when one does.
 std::string boomRefusal(const Design& current, float longestBoom);
 
@@ -85,38 +105,5 @@ std::string boomRefusal(const Design& current, float longestBoom);
 // without a full stop, for the screen and the command line alike: "no
 // design of this band with at most 4 elements fits on the boom".
 std::string noDesignFits(const OptimiseLimits& limits);
-
-// Where the search stands, for its progress screen.
-struct OptimiseProgress {
-    int step = 1;         // 1: the shapes screened; 2: a closer look around the best; 3: the best refined
-    int steps = 3;
-    size_t tried = 0;     // designs analysed so far
-    size_t share1000 = 0; // the search's share done, thousandths
-    size_t frequencies = 0;  // engine solutions so far
-    const OptimiseCandidate* best = nullptr;  // the best so far
-};
-using OptimiseWatch = std::function<bool(const OptimiseProgress&)>;
-
-struct Optimisation {
-    AnalysisEnd end = AnalysisEnd::Done;
-    std::string problem;                   // when Failed
-    std::vector<OptimiseCandidate> best;   // the best few, the chosen first
-    size_t tried = 0;                      // designs analysed
-    size_t engineSolutions = 0;            // frequencies analysed over all designs
-};
-
-// The frequencies of the cheap look at each design.
-inline constexpr int kScreenFrequencies = 21;
-// The designs refined at the end, and shown.
-inline constexpr size_t kBestShown = 4;
-
-// The search, over `engines` engine processes at once: the shapes entry
-// can make on the boom screened on kScreenFrequencies even frequencies with
-// every feeder from 50 to 600 ohms, a closer look around the best, then
-// the best few refined as the band picture would refine them (for the
-// feeder that suits each, until the best feeder is one refined for). A
-// watch returning false stops it with the best found so far.
-Optimisation optimiseArray(const Design& current, const OptimiseLimits& limits, unsigned engines, int columns,
-                           const OptimiseWatch& watch);
 
 }  // namespace torva

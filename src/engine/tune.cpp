@@ -17,32 +17,10 @@ namespace torva {
 
 namespace {
 
-constexpr double kLowestTunedFeeder = 50;   // ohms
-constexpr int kCoarseSteps = 7;        // eight feeders, each about 1.43 times the last
-constexpr int kFinerSteps = 3;         // halvings of that step around the best
+constexpr int kFinerSteps = 3;         // halvings of the coarse step around the best
 constexpr double kSwrTolerance = 1.05; // worst SWRs within 5 % count as equally good
 
 }  // namespace
-
-FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points) {
-    FeederCandidate c;
-    c.ZCHAR = zchar;
-    c.Zin = withFeeder(array, zchar).Zin;
-    c.balun = searchBalun(points);
-    const BandFigures band = bandFigures(points);
-    c.lowestGain = band.lowestGain;
-    c.lowestFrontToBack = band.lowestFrontToBack;
-    c.points = std::move(points);
-    return c;
-}
-
-std::vector<float> coarseFeeders() {
-    std::vector<float> out;
-    for (int i = 0; i <= kCoarseSteps; ++i)
-        out.push_back(float(std::nearbyint(kLowestTunedFeeder * std::pow(double(kHighestFeeder) / kLowestTunedFeeder,
-                                                                    double(i) / kCoarseSteps))));
-    return out;
-}
 
 double acceptableSwr(const std::vector<FeederCandidate>& tried) {
     double lowest = INFINITY;
@@ -84,7 +62,7 @@ std::vector<float> finerFeeders(const std::vector<FeederCandidate>& tried) {
     const auto at = std::lower_bound(feeders.begin(), feeders.end(), best);
     std::vector<float> out;
     auto between = [&](float neighbour) {
-        const float middle = float(std::nearbyint(std::sqrt(double(best) * double(neighbour))));
+        const float middle = feederHalfway(best, neighbour);
         if (middle != best && middle != neighbour) out.push_back(middle);
     };
     if (at != feeders.begin()) between(*(at - 1));
@@ -108,7 +86,7 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
     FeederSweep sweep(d, ground);
     std::vector<float> finished;  // the feeders of the steps finished
     std::vector<float> refined;   // the feeders the sweep is refined for
-    std::vector<float> step = coarseFeeders();
+    std::vector<float> step = feederGrid(kTuningGridSteps);
     std::vector<FeederCandidate> measured;  // the feeders tried, by the frequencies analysed so far
     AnalysisEnd end = AnalysisEnd::Done;
     std::string problem;
@@ -148,18 +126,19 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
         if (end == AnalysisEnd::Done && sweep.responses().empty()) end = sweep.refine({}, engines, columns, report, problem);
         const std::vector<float> next = level < kFinerSteps ? finerFeeders(candidatesOf(d, sweep, tried)) : std::vector<float>{};
         // After the last step the sweep is refined where the best feeder
-        // needs it, as its own refined sweep would be; a narrow resonance
-        // found there may make another the best, which is refined in turn,
-        // until the best is one the sweep was refined for. Refining only
-        // makes a feeder's figures worse, so a feeder not refined, already
-        // behind, stays behind.
-        while (end == AnalysisEnd::Done && next.empty()) {
-            measure();
-            const float best = measured[bestCandidate(measured)].ZCHAR;
-            if (std::find(refined.begin(), refined.end(), best) != refined.end()) break;
-            refined.push_back(best);
-            end = sweep.refine(refined, engines, columns, report, problem);
-        }
+        // needs it, as its own refined sweep would be, until the best is one
+        // the sweep was refined for (each round refines for another of the
+        // feeders tried, so there are no more rounds than feeders).
+        if (end == AnalysisEnd::Done && next.empty())
+            end = refineUntilBestRefined(
+                refined, tried.size(),
+                [&] {
+                    measure();
+                    return measured[bestCandidate(measured)].ZCHAR;
+                },
+                [&](const std::vector<float>& feeders) {
+                    return sweep.refine(feeders, engines, columns, report, problem);
+                });
         if (end == AnalysisEnd::Done) finished = tried;
         step = next;
     }
@@ -180,7 +159,7 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
                                               [](const FeederCandidate& c) { return std::isfinite(c.balun.worstSwr); });
     if (end == AnalysisEnd::Done && !tuning.candidates.empty() && !anySolvesTheBand) {
         tuning.end = AnalysisEnd::Failed;
-        tuning.problem = cat(" No feeder from", float(kLowestTunedFeeder), " to", kHighestFeeder,
+        tuning.problem = cat(" No feeder from", kLowestKeptFeeder, " to", kHighestFeeder,
                              " ohms gives a result at every frequency: with each, nec2c could not solve the array"
                              " at some frequency of the band.");
     }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/band.h"
+#include "engine/feeder_search.h"
 #include "engine/figures.h"
 #include "engine/ground.h"
 #include "engine/pool.h"
@@ -17,23 +18,9 @@
 
 namespace torva {
 
-// One feeder impedance tried: the array with it, swept over the band.
-struct FeederCandidate {
-    float ZCHAR = 0;             // ohms
-    float Zin = 0;               // the input impedance the calculation's formula gives for it
-    std::vector<BandPoint> points;
-    BalunFit balun;                // the best of the three baluns for it (searchBalun: no worst SWR
-                                   // when the engine could not solve one of its frequencies)
-    double lowestGain = 0;         // dBi
-    double lowestFrontToBack = 0;  // dB
-};
-
-// The figures of a swept candidate.
-FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points);
-
-// The feeders of the coarse search: whole ohms on a logarithmic grid from
-// 50 to 600 ohms.
-std::vector<float> coarseFeeders();
+// The feeders of the coarse search: the feeder grid (feederGrid) in 7
+// steps, eight feeders each about 1.35 times the last.
+inline constexpr int kTuningGridSteps = 7;
 
 // The feeders of the next, finer step: half way (on the logarithmic scale)
 // between the best candidate so far and each of its nearest neighbours

@@ -23,6 +23,7 @@
 
 #include "engine/band.h"
 #include "engine/optimise.h"
+#include "engine/optimise_search.h"
 #include "format/paramfile.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
@@ -380,7 +381,7 @@ TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
     }
     EXPECT_EQ(tried.size(), feeders);
     EXPECT_TRUE(std::is_sorted(tried.begin(), tried.end()));
-    EXPECT_EQ(tried.front(), 50);
+    EXPECT_EQ(tried.front(), 73);
     EXPECT_EQ(tried.back(), 600);
     ASSERT_EQ(chosenRows, 1u);
 
@@ -947,7 +948,7 @@ TEST(AnalyseOverGround, TuningWhereNoFeederSolvesTheBandChoosesNone) {
     const Result r = runAnalyse({"--tune", "--ground", "average", "--height", "1ft", "--csv", "R.CSV", "W.LPD"});
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.out, "");
-    EXPECT_EQ(r.err, "torva-analyse: No feeder from 50 to 600 ohms gives a result at every frequency: with each, nec2c "
+    EXPECT_EQ(r.err, "torva-analyse: No feeder from 73 to 600 ohms gives a result at every frequency: with each, nec2c "
                      "could not solve the array at some frequency of the band.\n");
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"W.LPD"}));
 }

@@ -67,13 +67,13 @@ TEST(FeederTuning, BestOfTheThreeBalunsOnFiftyOhmCoax) {
 }
 
 TEST(FeederTuning, SearchGridAndChoice) {
-    // The coarse grid: eight whole feeders from 50 to 600 ohms, each about
-    // 1.43 times the last.
-    const std::vector<float> coarse = coarseFeeders();
+    // The coarse grid: eight whole feeders from 73 to 600 ohms, each about
+    // 1.35 times the last.
+    const std::vector<float> coarse = feederGrid(kTuningGridSteps);
     ASSERT_EQ(coarse.size(), 8u);
-    EXPECT_EQ(coarse.front(), 50.0f);
+    EXPECT_EQ(coarse.front(), 73.0f);
     EXPECT_EQ(coarse.back(), 600.0f);
-    for (size_t i = 1; i < coarse.size(); ++i) EXPECT_NEAR(coarse[i] / coarse[i - 1], 1.426, 0.02) << coarse[i];
+    for (size_t i = 1; i < coarse.size(); ++i) EXPECT_NEAR(coarse[i] / coarse[i - 1], 1.351, 0.02) << coarse[i];
 
     auto candidate = [](float zchar, double worst, double lowestGain, double frontToBack) {
         FeederCandidate c;
@@ -107,7 +107,7 @@ TEST(FeederTuning, SearchGridAndChoice) {
          {candidate(100, INFINITY, 5, 3), candidate(150, INFINITY, 6, 2)}, 150, {122}},
         // The best at an end of the grid: one side to refine; neighbours a
         // whole ohm apart: nothing left to refine.
-        {"end of the grid", {candidate(50, 1.5, 6, 3), candidate(71, 3, 6, 3)}, 50, {60}},
+        {"end of the grid", {candidate(73, 1.5, 6, 3), candidate(99, 3, 6, 3)}, 73, {85}},
         {"nothing left to refine", {candidate(60, 1.5, 6, 3), candidate(61, 3, 6, 3)}, 60, {}},
     };
     for (const Case& c : cases) {
