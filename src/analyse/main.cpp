@@ -26,7 +26,6 @@
 #include "format/file_write.h"
 #include "format/paramfile.h"
 #include "format/text.h"
-#include "model/array.h"
 #include "model/calculation.h"
 #include "model/design.h"
 #include "model/feeder.h"
