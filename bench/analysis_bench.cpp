@@ -23,11 +23,11 @@
 #include <string>
 
 #include "analysis/analysis.h"
+#include "bench_support.h"
 #include "engine/ground.h"
 #include "engine/process.h"
+#include "format/text.h"
 #include "model/units.h"
-#include "bench_support.h"
-#include "console/text.h"
 
 namespace {
 

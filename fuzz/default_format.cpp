@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "console/numfmt.h"
-#include "console/numfmt_exact.h"
+#include "format/numfmt.h"
+#include "format/numfmt_exact.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::uint8_t bytes[8] = {};

@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "format/paramfile.h"
 #include "model/design.h"
-#include "files/paramfile.h"
 
 namespace {
 

@@ -30,6 +30,36 @@ there the analysis screens show no time, so nothing has to be skipped in
 the comparison. No run presses Escape while the engines work (where
 Escape lands depends on their speed).
 
+Three more kinds of session start the engines, each on designs picked
+from even stretches of the design numbers of its own (the first there
+whose model is small enough), with the same cuts at screens that wait for
+a key only:
+  - over ground (--ground): at the band picture, key G with answers it
+    refuses and asks again (a dielectric constant out of range, 1 and 0
+    S/m, which is free space, a height at which the elements touch the
+    ground) left with Escape; then a ground chosen (in turn a preset,
+    perfect ground, typed constants), horizontal or vertical elements, the
+    height in the display unit (feet or metres), and over it the band
+    picture, the marker, the pattern (P), both Smith charts and the
+    result files (S);
+  - through the optimiser (--optimise): key O with small limits (the
+    design's boom, the fewest elements the band allows or one more, now
+    and then a refused boom or element count), the designs compared, K,
+    and the kept design saved as a .LPD; the first of them with the band
+    picture over perfect ground, where the optimiser measures in free
+    space;
+  - torva-analyse (--analyse-runs) on the .LPD an optimiser session saved,
+    as that session's run of the before-binary wrote it (or the saved
+    outputs hold it): plain, with --csv and --s1p, --tune, --optimise with
+    small limits and --out, --ground with a height, and refusals (unknown
+    option, missing file, unknown ground, no height, an element touching
+    the ground, too few elements, --tune with --optimise). Each run starts
+    in a fresh directory holding only the design file; the tool compares
+    standard output, standard error (progress is shown only on a terminal,
+    so it is stable), the exit status and every file written. The binary
+    is torva-analyse beside the given torva-headless, or the one named by
+    --before-analyse / --after-analyse.
+
 Every design has two sessions, each a whole script that ends at the quit
 screen. A screen seen only in the middle of a dialogue is not in the final
 rows, so each session is also cut at many points ("checkpoints"): a run of
@@ -56,7 +86,14 @@ the program): --before with --after takes about 15 CPU minutes, so some
 8 minutes on two free cores, --save or --against half that; the saved
 outputs take about 85 MB. The band analysis adds some 50 runs that start
 the engines, a few seconds each, and those of the feeder tuning some 10
-to 30 seconds each: a few CPU minutes more.
+to 30 seconds each: a few CPU minutes more. The sessions over ground and of
+the optimiser (defaults 3 and 3) add some 70 runs that start the
+engines, a few seconds to half a minute each (a ground sweep runs the
+engines over the ground and beside it in free space), and those of
+torva-analyse (default 3) 39 runs, most under a second: about 5 CPU
+minutes more for --before with --after (measured: 60 designs with the
+defaults, 8 CPU minutes in all, 18 minutes on two cores that other work
+kept busy), half that for --save or --against.
 
 The engine is deterministic: the same binary gives the same analysis
 screens and files run after run. Saved outputs of the analysis compare
@@ -72,13 +109,26 @@ Options:
                    the scripts), to compare a later build against
     --against DIR  compare the after-binary with the outputs saved in DIR,
                    running the scripts stored there (--count, --seed,
-                   --analysis and --tuning are then taken from DIR)
+                   --analysis, --tuning, --ground, --optimise and
+                   --analyse-runs are then taken from DIR)
     --show K       differing runs shown in detail (default 5)
     --timeout T    seconds one run may take (default 60)
     --analysis N   designs that also go through the band analysis in nec2c
                    (default 6; 0 leaves key A out)
     --tuning M     of those, designs that also go through the feeder tuning
                    (default 1)
+    --ground N     designs that also go through key G and the band analysis
+                   over ground (default 3; 0 leaves them out)
+    --optimise N   designs that also go through the optimiser with small
+                   limits, the first over ground (default 3)
+    --analyse-runs N
+                   of the optimised designs, those whose saved .LPD goes
+                   through torva-analyse (default 3)
+    --before-analyse BIN, --after-analyse BIN
+                   the torva-analyse binaries (default: torva-analyse
+                   beside --before and --after); with --save, the
+                   before one's outputs are saved too, and --against runs
+                   the after one
     --engine-timeout T
                    seconds one run that starts the engines may take
                    (default 300)
@@ -1150,6 +1200,27 @@ def model_segments(r):
     return total
 
 
+def begin_band_analysis(s, design, segments):
+    """Start-up, the design entered by TAU and SIGMA, the calculation and key
+    A of the print / view menu; False when the design is not one for the
+    band analysis or its model has more than `segments` segments."""
+    r = s.r
+    try:
+        s.start(s.rng.random() < 0.5)
+        s.entry(design, "tausigma", False, refusals=0)
+        # Elements spaced well wider than their diameters (the same ratio
+        # all along the array), or the analysis refuses the design.
+        if model_segments(r) > segments or not r.D1 > 2.0 * r.DIAR:
+            return False
+        if not s.calculate(refuse_rate=0):
+            return False
+    except Unpredictable:
+        return False
+    s.open_print_menu()
+    s.k(s.rng.choice("Aa"))
+    return True
+
+
 def session_c(idx, seed, design, cut_scale, tune):
     """The band analysis of the design entered by TAU and SIGMA: the band
     picture, its marker moved, the pattern, both Smith charts, the result
@@ -1168,21 +1239,9 @@ def session_c(idx, seed, design, cut_scale, tune):
         if cut:
             s.checkpoints.append(Checkpoint(s.length, screen, markers))
 
-    r = s.r
     tag = f"{idx:04d}"
-    try:
-        s.start(rng.random() < 0.5)
-        s.entry(design, "tausigma", False, refusals=0)
-        # Elements spaced well wider than their diameters (the same ratio
-        # all along the array), or the analysis refuses the design.
-        if model_segments(r) > (TUNING_SEGMENTS if tune else ANALYSIS_SEGMENTS) or not r.D1 > 2.0 * r.DIAR:
-            return None
-        if not s.calculate(refuse_rate=0):
-            return None
-    except Unpredictable:
+    if not begin_band_analysis(s, design, TUNING_SEGMENTS if tune else ANALYSIS_SEGMENTS):
         return None
-    s.open_print_menu()
-    s.k(rng.choice("Aa"))
     acp("band analysis: band picture", "NEC-2 analysis in free space (nec2c)", "Worst SWR:",
         "Left/Right/Home/End marker")
     s.k("{RIGHT}" * rng.randint(1, 6) + rng.choice(["", "{LEFT}"]))
@@ -1227,6 +1286,228 @@ def session_c(idx, seed, design, cut_scale, tune):
     return s
 
 
+# Key G of the band picture: where the array is analysed. A ground sweep
+# runs the engines twice (over the ground and, beside it, in free space),
+# and real ground by Sommerfeld-Norton costs more than free space, so only
+# the designs with the smallest models get these sessions.
+GROUND_SEGMENTS = 80
+# The optimiser's limits are kept small (the fewest elements the band
+# needs, or one more, on the design's boom), so that it tries a handful of
+# shapes and each optimisation takes seconds.
+OPTIMISE_SEGMENTS = 120
+OPTIMISE_MOST_ELEMENTS = 7
+GROUND_PRESETS = ("very good ground", "good ground", "average ground", "poor ground", "very poor ground",
+                  "sea water", "fresh water")
+GROUND_WAYS = ("preset", "perfect", "typed")
+
+
+def engine_cp(s, cut, screen, *markers):
+    """A checkpoint of a session that starts the engines: made every time
+    (the draw of the other sessions is not made, so their scripts stay)."""
+    if cut:
+        s.checkpoints.append(Checkpoint(s.length, screen, markers))
+
+
+def height_text(s, height_in):
+    """A boom height as typed at the ground dialogue, in the display unit."""
+    return sig_text(height_in / 39.37 if s.r.metric else height_in / 12.0, 3)
+
+
+def choose_ground(s, cut, way, label):
+    """Key G at the band picture and a ground chosen `way` (a preset,
+    perfect ground or typed constants), horizontal or vertical elements at
+    a height in the display unit; the band is then analysed over it.
+    Returns the ground's name as the screens say it."""
+    rng, r = s.rng, s.r
+    s.k(rng.choice("Gg"))
+    engine_cp(s, cut, label + ": ground menu", "Where the array is analysed, now in free space:",
+              "Esc  keeps it as it is")
+    if way == "perfect":
+        s.k(rng.choice("Pp"))
+        place = "over perfect ground"
+    elif way == "preset":
+        i = rng.randrange(len(GROUND_PRESETS))
+        s.k(str(i + 1))
+        place = "over " + GROUND_PRESETS[i]
+    else:
+        s.k(rng.choice("Cc"))
+        s.ask(rng.choice(["", "5", "20", "81", "3.5"]))
+        s.ask(rng.choice(["", "0.001", "0.01", "0.03"]))
+        place = "over ground of"
+    s.k(rng.choice(["h", "H", "v", "V", "\n"]))
+    # From a little above half the longest element up: clear of the ground
+    # either way the elements lie.
+    s.ask(height_text(s, r.L1 * rng.uniform(0.7, 1.5)))
+    return place
+
+
+def ground_refusals(s, cut):
+    """Key G at the band picture in free space, answers the dialogue refuses
+    and asks again (a dielectric constant out of range, 1 and 0 S/m, which
+    is free space, a height at which the elements touch the ground), then
+    Escape: the band picture stays in free space."""
+    rng, r = s.rng, s.r
+    s.k(rng.choice("Gg"))
+    engine_cp(s, cut, "ground: menu", "Where the array is analysed, now in free space:", "Esc  keeps it as it is")
+    s.k(rng.choice("Cc"))
+    engine_cp(s, cut, "ground: dielectric constant question", "Relative dielectric constant of the ground (average 13):")
+    s.ask(rng.choice(["0.5", "150", "101"]))
+    engine_cp(s, cut, "ground refused: dielectric constant",
+              "The relative dielectric constant of a ground is from 1 to 100",
+              "Relative dielectric constant of the ground (average 13):")
+    s.ask("1")
+    s.ask("0")
+    engine_cp(s, cut, "ground refused: 1 and 0 S/m is free space", "that is free space (key F).",
+              "Conductivity of the ground, S/m (average 0.005):")
+    s.ask(rng.choice(["", "0.002"]))
+    s.k(rng.choice("Vv"))
+    unit = "metres" if r.metric else "feet"
+    engine_cp(s, cut, "ground: height question", "Height of the boom above the ground, " + unit + ":")
+    s.ask(rng.choice(["0", "0.01"]))
+    engine_cp(s, cut, "ground refused: an element touches the ground",
+              "an element touches the ground: the boom must be above",
+              "Height of the boom above the ground, " + unit + ":")
+    s.k("{ESC}")
+    engine_cp(s, cut, "ground: left with Escape, band picture in free space", "NEC-2 analysis in free space (nec2c)",
+              "Worst SWR:", "G ground")
+
+
+def session_g(idx, seed, design, cut_scale, way):
+    """The band analysis over ground: refusals at key G, then a ground
+    chosen `way`, and over it the band picture, the marker, the pattern,
+    both Smith charts and the result files. None when the design's model
+    is too large for it. Cut only at screens that wait for a key."""
+    rng = random.Random(f"{seed}:{idx}:ground")
+    s = Session(rng, "G", 0)
+    cut = cut_scale > 0
+    tag = f"{idx:04d}"
+    if not begin_band_analysis(s, design, GROUND_SEGMENTS):
+        return None
+    engine_cp(s, cut, "ground: band picture in free space", "NEC-2 analysis in free space (nec2c)", "G ground")
+    ground_refusals(s, cut)
+    place = choose_ground(s, cut, way, "ground")
+    engine_cp(s, cut, f"ground ({way}): band picture", "NEC-2 (nec2c) " + place, "Worst SWR:",
+              "Left/Right/Home/End marker")
+    s.k("{RIGHT}" * rng.randint(1, 6) + rng.choice(["", "{LEFT}"]))
+    engine_cp(s, cut, f"ground ({way}): band picture: marker moved", "NEC-2 (nec2c) over", "G ground")
+    s.k(rng.choice("Pp"))
+    engine_cp(s, cut, f"ground ({way}): pattern", "Radiation pattern at", place[:12],
+              "Press any key to return to the band picture.")
+    s.k(rng.choice(["x", " ", "\n"]))
+    s.k("{END}" + rng.choice("Zz"))
+    engine_cp(s, cut, f"ground ({way}): Smith chart normalised to Zin", "Smith chart, normalised to Zin =")
+    s.k(rng.choice("Zz"))
+    engine_cp(s, cut, f"ground ({way}): Smith chart normalised to 50 ohms", "Smith chart, normalised to 50 ohms")
+    s.k(rng.choice(["x", " "]))
+    s.k(rng.choice("Ss"))
+    s.ask("H" + tag)
+    engine_cp(s, cut, f"ground ({way}): band results saved", f"Results saved to H{tag}.CSV and H{tag}.S1P",
+              "Press any key to return to the band picture.")
+    s.files += ["H" + tag + ".CSV", "H" + tag + ".S1P"]
+    s.k(rng.choice(["x", " "]))
+    s.k("\n")
+    s.quit()
+    return s
+
+
+def fewest_elements(r):
+    """The fewest elements the optimiser's screen can give the band: at its
+    lowest TAU, 0.78, or 4."""
+    FA = f32(f32(1.3) * r.FH)
+    return max(4, tau_sigma_count(r.F1, FA, f32(0.78)))
+
+
+def optimise(s, cut, label, most, over_ground):
+    """Key O at the band picture: the limits (a refused boom or element
+    count now and then, the design's boom, `most` elements, an SWR and a
+    front-to-back), the designs compared, K, and the kept design."""
+    rng, r = s.rng, s.r
+    s.k(rng.choice("Oo"))
+    engine_cp(s, cut, label + ": the limits", "Optimise the array in the NEC-2 engine nec2c",
+              "Longest boom, " + ("metres" if r.metric else "feet"))
+    if rng.random() < 0.5:
+        s.ask("0")
+        engine_cp(s, cut, label + " refused: boom", "The boom must be longer than 0")
+    s.ask("")
+    if rng.random() < 0.5:
+        s.ask(rng.choice(["3", "4.5", "70"]))
+        engine_cp(s, cut, label + " refused: element count", "The element count must be a whole number from 4 to")
+    s.ask(str(most))
+    s.ask(rng.choice(["", "2", "1.8", "3"]))
+    s.ask(rng.choice(["", "10", "6.5", "0"]))
+    engine_cp(s, cut, label + ": the designs compared", "Optimised in nec2c:", "Entered by",
+              "Measured in free space, not over the ground" if over_ground else "Measured in free space.",
+              "K keeps the chosen design")
+    s.k(rng.choice("Kk"))
+    engine_cp(s, cut, label + ": the chosen design kept", "The band and the rear element are as they were",
+              "PRESS ENTER TO CONTINUE:")
+    s.k("\n")
+
+
+def session_o(idx, seed, design, cut_scale, over_ground):
+    """The optimiser with small limits through its result screen and K,
+    the kept design saved as a .LPD; with `over_ground` the band picture is
+    over perfect ground first. None when the band needs too many elements
+    or the model is too large."""
+    rng = random.Random(f"{seed}:{idx}:optimise")
+    s = Session(rng, "O", 0)
+    cut = cut_scale > 0
+    tag = f"{idx:04d}"
+    if not begin_band_analysis(s, design, GROUND_SEGMENTS if over_ground else OPTIMISE_SEGMENTS):
+        return None
+    most = fewest_elements(s.r) + rng.randint(0, 1)
+    if most > OPTIMISE_MOST_ELEMENTS:
+        return None
+    label = "optimiser over ground" if over_ground else "optimiser"
+    engine_cp(s, cut, label + ": band picture in free space", "NEC-2 analysis in free space (nec2c)", "O optimise")
+    if over_ground:
+        place = choose_ground(s, cut, "perfect", label)
+        engine_cp(s, cut, label + ": band picture over ground", "NEC-2 (nec2c) " + place, "O optimise")
+    optimise(s, cut, label, most, over_ground)
+    s.save("lpd", "O" + tag)
+    s.quit()
+    # What the runs of torva-analyse on the saved design need to know.
+    s.analyse_info = dict(most=most, L1=s.r.L1, metric=s.r.metric)
+    return s
+
+
+# torva-analyse on the design a session saved: plain, tuned, optimised
+# (small limits) and over ground, writing each kind of file, and refusals
+# of bad options and of a missing file. Each run starts in a directory of
+# its own holding only the design file.
+def analyse_session(idx, seed, source, info):
+    rng = random.Random(f"{seed}:{idx}:analyse")
+    name = source[1]
+    unit = "m" if info["metric"] else "ft"
+    height = sig_text(info["L1"] * rng.uniform(0.7, 1.5) / (39.37 if info["metric"] else 12.0), 3) + unit
+    ground = rng.choice(["perfect", "very-good", "good", "average", "poor", "very-poor", "sea", "fresh",
+                         "13,0.005", "5,0.001"])
+    vertical = ["--vertical"] if rng.random() < 0.5 else []
+    runs = [
+        ("plain", [name], 0, [], ["re: ^[A-Za-z]"]),
+        ("plain, CSV and Touchstone files", ["--csv", "a.csv", "--s1p", "a.s1p", name], 0, ["a.csv", "a.s1p"], []),
+        ("tuned", ["--tune", "--csv", "t.csv", name], 0, ["t.csv"], ["Feeder tuning in nec2c:", "<- chosen"]),
+        ("tuned, two engines, Touchstone", ["--jobs", "2", "--tune", "--s1p", "t.s1p", name], 0, ["t.s1p"],
+         ["Feeder tuning in nec2c:"]),
+        ("optimised", ["--optimise", "--elements", str(info["most"]), "--swr", rng.choice(["2", "1.8"]),
+                       "--fb", rng.choice(["10", "6"]), "--out", "o.LPD", "--csv", "o.csv", "--s1p", "o.s1p", name],
+         0, ["o.LPD", "o.csv", "o.s1p"], ["Optimised in nec2c:", "<- chosen"]),
+        ("over ground", ["--ground", ground, "--height", height] + vertical + ["--csv", "g.csv", "--s1p", "g.s1p", name],
+         0, ["g.csv", "g.s1p"], []),
+        ("refused: unknown option", ["--frobnicate", name], 2, [], ["unknown option"]),
+        ("refused: missing file", ["NOSUCH.LPD"], 1, [], ["cannot read NOSUCH.LPD"]),
+        ("refused: unknown ground", ["--ground", "mud", "--height", height, name], 2, [], ["--ground 'mud'"]),
+        ("refused: ground without a height", ["--ground", ground, name], 2, [], ["needs the boom's height"]),
+        ("refused: element touches the ground", ["--ground", ground, "--height", "0.01" + unit, "--vertical", name],
+         1, [], ["an element touches the ground"]),
+        ("refused: too few elements", ["--optimise", "--elements", "3", name], 2, [], ["--elements '3'"]),
+        ("refused: optimise and tune", ["--tune", "--optimise", name], 2, [], ["do not go together"]),
+    ]
+    return dict(name="Y", source=list(source), checkpoints=[], files=[], script="",
+                runs=[dict(screen="torva-analyse: " + what, args=args, rc=rc, files=files, markers=markers)
+                      for what, args, rc, files, markers in runs])
+
+
 def generate_design(idx, seed, cut_scale):
     """Design number idx and its two sessions (the same for the same seed)."""
     for attempt in range(50):
@@ -1251,33 +1532,68 @@ def generate(idx, seed, cut_scale):
     return stored(generate_design(idx, seed, cut_scale)[1])
 
 
-def analysis_picks(count, seed, cut_scale, wanted, tuned):
+def analysis_picks(count, seed, cut_scale, wanted, tuned, grounds=0, optimised=0, analysed=0):
     """The designs that also go through the band analysis: `wanted` of them,
     one from each of as many even stretches of the design numbers (the first
     in its stretch whose model is small enough), the first `tuned` of those
-    whose model is smaller still also through the feeder tuning. Returns
-    {design number: its sessions, the analysis session last}."""
+    whose model is smaller still also through the feeder tuning. Likewise,
+    each picked from even stretches of its own, `grounds` designs through
+    key G (the ways of choosing a ground in turn) and `optimised` through the
+    optimiser (the first of them over ground), and of those the first
+    `analysed` saved designs through torva-analyse. Returns {design number:
+    its sessions, those of the engines last}."""
+    extra = {}
+    designs = {}
+
+    def design_of(idx):
+        if idx not in designs:
+            designs[idx] = generate_design(idx, seed, cut_scale)
+        return designs[idx]
+
+    def pick(n, make):
+        n = min(n, count)
+        for k in range(n):
+            for idx in range(k * count // n, (k + 1) * count // n):
+                session = make(k, idx, design_of(idx)[0])
+                if session is not None:
+                    extra.setdefault(idx, []).append(session)
+                    break
+
+    def analysis(k, idx, design):
+        tune = sum(1 for ss in extra.values() for s in ss if s.name == "T") < tuned
+        return session_c(idx, seed, design, cut_scale, tune) or \
+            (session_c(idx, seed, design, cut_scale, False) if tune else None)
+
+    pick(wanted, analysis)
+    pick(grounds, lambda k, idx, design: session_g(idx, seed, design, cut_scale, GROUND_WAYS[k % len(GROUND_WAYS)]))
+    pick(optimised, lambda k, idx, design: session_o(idx, seed, design, cut_scale, k == 0))
     picks = {}
-    wanted = min(wanted, count)
-    for k in range(wanted):
-        for idx in range(k * count // wanted, (k + 1) * count // wanted):
-            design, sessions = generate_design(idx, seed, cut_scale)
-            tune = sum(1 for s in picks.values() if "T" in s[-1]["name"]) < tuned
-            c = session_c(idx, seed, design, cut_scale, tune) or \
-                (session_c(idx, seed, design, cut_scale, False) if tune else None)
-            if c is not None:
-                picks[idx] = stored(sessions + [c])
-                break
+    left = analysed
+    for idx in sorted(extra):
+        sessions = stored(design_of(idx)[1] + extra[idx])
+        for s in extra[idx]:
+            if s.name == "O" and left > 0:
+                sessions.append(analyse_session(idx, seed, (f"d{idx:04d}O-end", f"O{idx:04d}.LPD"),
+                                                s.analyse_info))
+                left -= 1
+        picks[idx] = sessions
     return picks
 
 
-ENGINE_SESSIONS = ("C", "T")  # the band analysis, and with the feeder tuning
+ENGINE_SESSIONS = ("C", "T", "G", "O")  # the band analysis, with the feeder tuning, over ground, optimised
+ANALYSE_SESSION = "Y"  # torva-analyse on a saved design
 
 
 def runs_of(idx, sessions):
     """Every run of a design: each whole session and each of its checkpoints."""
     runs = []
     for sess in sessions:
+        if sess["name"] == ANALYSE_SESSION:
+            for n, a in enumerate(sess["runs"]):
+                runs.append(dict(id=f"d{idx:04d}{sess['name']}-{n:02d}", script="", screen=a["screen"],
+                                 markers=a["markers"], quit=False, files=a["files"], engine=True,
+                                 analyse=dict(args=a["args"], rc=a["rc"], source=sess["source"])))
+            continue
         script = sess["script"]
         engine = sess["name"] in ENGINE_SESSIONS
         for n, (pos, screen, markers) in enumerate(sess["checkpoints"]):
@@ -1326,6 +1642,36 @@ def run_binary(binary, script, scratch, timeout):
             pass
 
 
+def run_analyse(binary, args, input_name, input_data, scratch, timeout):
+    """One run of torva-analyse in a fresh directory holding only the design
+    file: standard output and error, exit status and the files written."""
+    work = tempfile.mkdtemp(prefix="analyse-", dir=scratch)
+    try:
+        with open(os.path.join(work, input_name), "wb") as f:
+            f.write(input_data)
+        try:
+            p = subprocess.run([binary] + args, stdin=subprocess.DEVNULL, cwd=work, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, timeout=timeout, env=_child_env())
+            out = dict(stdout=p.stdout, stderr=p.stderr, rc=p.returncode, ppm=None)
+        except subprocess.TimeoutExpired as e:
+            out = dict(stdout=e.stdout or b"", stderr=(e.stderr or b"") + b"\n[timed out]", rc=-999, ppm=None)
+        files = {}
+        for root, dirs, names in os.walk(work):
+            dirs.sort()
+            for name in sorted(names):
+                path = os.path.join(root, name)
+                rel = os.path.relpath(path, work)
+                with open(path, "rb") as f:
+                    data = f.read()
+                # The design file is the run's input; it counts only if changed.
+                if rel != input_name or data != input_data:
+                    files[rel] = data
+        out["files"] = files
+        return out
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+
+
 _ENV = None
 
 
@@ -1344,6 +1690,25 @@ def rows_of(out):
 def check_reached(run, out):
     """Whether a run ended where its script meant it to end."""
     end = out["stderr"].decode("latin-1")
+    if run.get("analyse"):
+        if out.get("missing_input"):
+            return False, out["missing_input"]
+        if out["rc"] != run["analyse"]["rc"]:
+            return False, f"exit status {out['rc']}, not {run['analyse']['rc']}: " + end.strip()[:200]
+        missing = [f for f in run["files"] if f not in out["files"]]
+        if missing:
+            return False, "files missing: " + ", ".join(missing)
+        if run["analyse"]["rc"] == 0 and not out["stdout"] and not run["files"]:
+            return False, "nothing on standard output"
+        rows = (out["stdout"] + out["stderr"]).decode("latin-1").split("\n")
+        text = "\n".join(rows)
+        for m in run["markers"]:
+            if m.startswith("re: "):
+                if not any(re.search(m[4:], row) for row in rows):
+                    return False, "output lacks /" + m[4:] + "/"
+            elif m not in text:
+                return False, "output lacks '" + m + "'"
+        return True, ""
     if run["quit"]:
         if "end: quit" not in end:
             return False, "did not reach the quit screen"
@@ -1471,21 +1836,46 @@ def design_task(job):
     saved = SavedDesign(os.path.join(cfg["save"], "runs", name), "w") if cfg["save"] else None
     stored = SavedDesign(os.path.join(cfg["against"], "runs", name), "r") if cfg["against"] else None
     try:
+        sources = {}  # whole sessions' outputs, as the before-binary gave them
         for run in runs:
             timeout = cfg["engine_timeout"] if run["engine"] else cfg["timeout"]
             before = after = None
-            if stored is not None:
-                before = stored.load(run["id"])
-            elif cfg["before"]:
-                before = run_binary(cfg["before"], run["script"], scratch, timeout)
-            if cfg["after"]:
-                after = run_binary(cfg["after"], run["script"], scratch, timeout)
+            a = run.get("analyse")
+            if a is not None:
+                # Both binaries get the design file one session wrote, as
+                # the before-binary (or the saved outputs) wrote it.
+                source_id, input_name = a["source"]
+                data = sources.get(source_id, {}).get("files", {}).get(input_name)
+                if data is None:
+                    missing = dict(stdout=b"", stderr=b"", rc=-998, ppm=None, files={},
+                                   missing_input=f"no {input_name} from {source_id}")
+                    results.append(dict(id=run["id"], screen=run["screen"], quit=False, reached=False,
+                                        why=missing["missing_input"], engine=True, analyse=True, files=[],
+                                        nfiles=0))
+                    if saved is not None:
+                        saved.save(run["id"], missing)
+                    continue
+                if stored is not None:
+                    before = stored.load(run["id"])
+                elif cfg["before_analyse"]:
+                    before = run_analyse(cfg["before_analyse"], a["args"], input_name, data, scratch, timeout)
+                if cfg["after"]:
+                    after = run_analyse(cfg["after_analyse"], a["args"], input_name, data, scratch, timeout)
+            else:
+                if stored is not None:
+                    before = stored.load(run["id"])
+                elif cfg["before"]:
+                    before = run_binary(cfg["before"], run["script"], scratch, timeout)
+                if cfg["after"]:
+                    after = run_binary(cfg["after"], run["script"], scratch, timeout)
+                if run["quit"]:
+                    sources[run["id"]] = before if before is not None else after
             if saved is not None:
                 saved.save(run["id"], before)
             shown = after if after is not None else before
             reached, why = check_reached(run, shown)
             res = dict(id=run["id"], screen=run["screen"], quit=run["quit"], reached=reached, why=why,
-                       engine=run["engine"],
+                       engine=run["engine"], analyse=a is not None,
                        files=sorted(shown["files"]) if run["quit"] else [],
                        nfiles=len(set(before["files"]) | set(after["files"])) if after and before else 0)
             if before is not None and after is not None:
@@ -1544,6 +1934,17 @@ def main(argv=None):
                     help="designs that also go through the band analysis in nec2c (default 6)")
     ap.add_argument("--tuning", type=int, default=None, metavar="M",
                     help="of those, designs that also go through the feeder tuning (default 1)")
+    ap.add_argument("--ground", type=int, default=None, metavar="N",
+                    help="designs that also go through key G of the band picture (default 3)")
+    ap.add_argument("--optimise", type=int, default=None, metavar="N",
+                    help="designs that also go through the optimiser, the first over ground (default 3)")
+    ap.add_argument("--analyse-runs", type=int, default=None, metavar="N", dest="analyse_runs",
+                    help="of the optimised designs, those whose saved .LPD goes through torva-analyse "
+                         "(default 3)")
+    ap.add_argument("--before-analyse", metavar="BIN",
+                    help="torva-analyse of the program as it was (default: beside --before)")
+    ap.add_argument("--after-analyse", metavar="BIN",
+                    help="torva-analyse of the program as it is now (default: beside --after)")
     ap.add_argument("--engine-timeout", type=float, default=300.0, metavar="T",
                     help="seconds per run that starts the engines (default 300)")
     ap.add_argument("--cuts", type=float, default=1.0, dest="cut_scale",
@@ -1574,8 +1975,11 @@ def main(argv=None):
     seed = args.seed if args.seed is not None else 1
     analysis = args.analysis if args.analysis is not None else 6
     tuning = args.tuning if args.tuning is not None else 1
-    if analysis < 0 or tuning < 0:
-        ap.error("--analysis and --tuning take a count from 0 up")
+    grounds = args.ground if args.ground is not None else 3
+    optimised = args.optimise if args.optimise is not None else 3
+    analysed = args.analyse_runs if args.analyse_runs is not None else 3
+    if min(analysis, tuning, grounds, optimised, analysed) < 0:
+        ap.error("--analysis, --tuning, --ground, --optimise and --analyse-runs take a count from 0 up")
     cut_scale = args.cut_scale
     if args.against:
         try:
@@ -1587,15 +1991,15 @@ def main(argv=None):
         if manifest.get("format") != TOOL_FORMAT:
             print("compare-designs: saved outputs of another format", file=sys.stderr)
             return 2
-        saved_analysis, saved_tuning = manifest.get("analysis", 0), manifest.get("tuning", 0)
-        if (args.count is not None and args.count != manifest["count"]) or \
-                (args.seed is not None and args.seed != manifest["seed"]) or \
-                (args.analysis is not None and args.analysis != saved_analysis) or \
-                (args.tuning is not None and args.tuning != saved_tuning):
-            print("compare-designs: --count/--seed/--analysis/--tuning differ from the saved set; "
-                  "using the saved scripts", file=sys.stderr)
+        given = dict(count=args.count, seed=args.seed, analysis=args.analysis, tuning=args.tuning,
+                     ground=args.ground, optimise=args.optimise, analyse_runs=args.analyse_runs)
+        if any(v is not None and v != manifest.get(k, 0) for k, v in given.items()):
+            print("compare-designs: --count/--seed/--analysis/--tuning/--ground/--optimise/--analyse-runs "
+                  "differ from the saved set; using the saved scripts", file=sys.stderr)
         count, seed, cut_scale = manifest["count"], manifest["seed"], manifest["cut_scale"]
-        analysis, tuning = saved_analysis, saved_tuning
+        analysis, tuning = manifest.get("analysis", 0), manifest.get("tuning", 0)
+        grounds, optimised = manifest.get("ground", 0), manifest.get("optimise", 0)
+        analysed = manifest.get("analyse_runs", 0)
         stored_sessions = manifest["designs"]
     if args.save:
         os.makedirs(os.path.join(args.save, "runs"), exist_ok=True)
@@ -1603,12 +2007,27 @@ def main(argv=None):
         # Chosen before the runs: which designs fit depends on the designs
         # before them in their stretch.
         stored_sessions = [None] * count
-        for i, sessions in analysis_picks(count, seed, cut_scale, analysis, tuning).items():
+        for i, sessions in analysis_picks(count, seed, cut_scale, analysis, tuning, grounds, optimised,
+                                          analysed).items():
             stored_sessions[i] = sessions
+    uses_analyse = any(s["name"] == ANALYSE_SESSION for ss in stored_sessions if ss for s in ss)
+    before_analyse = after_analyse = None
+    if uses_analyse:
+        # torva-analyse beside the torva-headless of the same side, unless named.
+        beside = lambda b: os.path.join(os.path.dirname(b), "torva-analyse") if b else None
+        before_analyse = args.before_analyse or (beside(before) if not args.against else None)
+        after_analyse = args.after_analyse or beside(after)
+        for b in (before_analyse, after_analyse):
+            if b and not (os.path.isfile(b) and os.access(b, os.X_OK)):
+                print(f"compare-designs: {b} is not an executable file (torva-analyse: see --before-analyse, "
+                      f"--after-analyse, --analyse-runs 0)", file=sys.stderr)
+                return 2
+        before_analyse = os.path.abspath(before_analyse) if before_analyse else None
+        after_analyse = os.path.abspath(after_analyse) if after_analyse else None
 
     scratch = tempfile.mkdtemp(prefix="compare-designs-", dir=args.scratch or default_scratch())
     cfg = dict(seed=seed, cut_scale=cut_scale, before=before, after=after, timeout=args.timeout,
-               engine_timeout=args.engine_timeout,
+               engine_timeout=args.engine_timeout, before_analyse=before_analyse, after_analyse=after_analyse,
                save=os.path.abspath(args.save) if args.save else None,
                against=os.path.abspath(args.against) if args.against else None, scratch=scratch)
     jobs = [dict(idx=i, cfg=cfg, sessions=stored_sessions[i]) for i in range(count)]
@@ -1635,7 +2054,8 @@ def main(argv=None):
         sha = hashlib.sha256(open(before, "rb").read()).hexdigest()
         with open(os.path.join(args.save, "manifest.json"), "w") as f:
             json.dump(dict(format=TOOL_FORMAT, count=count, seed=seed, cut_scale=cut_scale,
-                           analysis=analysis, tuning=tuning,
+                           analysis=analysis, tuning=tuning, ground=grounds, optimise=optimised,
+                           analyse_runs=analysed, analyse_binary=before_analyse,
                            binary=before, binary_sha256=sha, designs=designs_sessions), f)
 
     return report(results, args, elapsed, count, seed)
@@ -1644,9 +2064,9 @@ def main(argv=None):
 def report(results, args, elapsed, count, seed):
     runs = [r for d in results for r in d["results"]]
     sessions = [r for r in runs if r["quit"]]
-    cuts = [r for r in runs if not r["quit"]]
+    cuts = [r for r in runs if not r["quit"] and not r.get("analyse")]
     screens = {}
-    for r in cuts:
+    for r in cuts + [r for r in runs if r.get("analyse")]:
         s = screens.setdefault(r["screen"], [0, 0])
         s[0] += 1
         s[1] += r["reached"]
@@ -1664,7 +2084,8 @@ def report(results, args, elapsed, count, seed):
 
     p = print
     p(f"designs: {count} (seed {seed}); runs: {len(runs)} ({len(sessions)} whole sessions, "
-      f"{len(cuts)} cut at a checkpoint); wall time {elapsed:.1f} s")
+      f"{len(cuts)} cut at a checkpoint, {len(runs) - len(sessions) - len(cuts)} of torva-analyse); "
+      f"wall time {elapsed:.1f} s")
     p(f"complete runs: {sum(r['reached'] for r in runs)} of {len(runs)}")
     p(f"  whole sessions that reached the quit screen with all their files written: "
       f"{sum(r['reached'] for r in sessions)} of {len(sessions)}")
@@ -1679,10 +2100,18 @@ def report(results, args, elapsed, count, seed):
         p(f"  {files[kind]:6d}  {kind}")
     p(f"  designs with every kind of file written: {every_kind} of {count}")
     engine_runs = [r for r in runs if r.get("engine")]
-    analysed = {r["id"][:5] for r in engine_runs}
-    tuned = {r["id"][:5] for r in engine_runs if r["id"][5] == "T"}
+    band_runs = [r for r in engine_runs if r["id"][5] in "CT"]
+    analysed = {r["id"][:5] for r in band_runs}
+    tuned = {r["id"][:5] for r in band_runs if r["id"][5] == "T"}
     p(f"band analysis in nec2c: {len(analysed)} designs ({len(tuned)} with the feeder tuning), "
-      f"{len(engine_runs)} runs, {sum(r['reached'] for r in engine_runs)} of them complete")
+      f"{len(band_runs)} runs, {sum(r['reached'] for r in band_runs)} of them complete")
+    for name, what in (("G", "over ground (key G)"), ("O", "through the optimiser (key O)")):
+        mine = [r for r in engine_runs if r["id"][5] == name]
+        p(f"band analysis {what}: {len({r['id'][:5] for r in mine})} designs, {len(mine)} runs, "
+          f"{sum(r['reached'] for r in mine)} of them complete")
+    analyse = [r for r in runs if r.get("analyse")]
+    p(f"torva-analyse: {len({r['id'][:5] for r in analyse})} designs, {len(analyse)} runs, "
+      f"{sum(r['reached'] for r in analyse)} of them complete")
     incomplete = [r for r in runs if not r["reached"]]
     for r in incomplete[:10]:
         p(f"  incomplete: {r['id']} ({r['screen']}): {r['why']}")

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "console/text.h"
 #include "engine/band.h"
 #include "engine/deck.h"
 #include "engine/figures.h"
 #include "engine/output.h"
 #include "engine/pool.h"
-#include "engine/reflection.h"
 #include "engine/refine.h"
+#include "engine/reflection.h"
+#include "format/text.h"
 #include "model/design.h"
 
 // The band analysis on the screen: its progress, the band picture and the

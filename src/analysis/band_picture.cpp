@@ -4,7 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/colours.h"
-#include "console/text.h"
+#include "format/text.h"
 #include "model/feeder.h"
 
 namespace torva {

@@ -3,7 +3,7 @@
 
 #include "analysis/analysis.h"
 #include "console/keys.h"
-#include "console/text.h"
+#include "format/text.h"
 #include "model/units.h"
 
 // Key G of the band picture: where the array is analysed, kept for the rest

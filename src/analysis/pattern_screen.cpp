@@ -7,7 +7,8 @@
 
 #include "analysis/analysis.h"
 #include "analysis/colours.h"
-#include "console/text.h"
+#include "engine/jobs.h"
+#include "format/text.h"
 
 // The radiation pattern at one frequency on the screen: two polar plots and
 // the figures the engine's pattern gives.

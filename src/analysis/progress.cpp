@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "analysis/analysis.h"
-#include "console/text.h"
+#include "format/text.h"
 
 // The band analysis as the user watches it: the engines' progress on the
 // screen, Escape to stop them.

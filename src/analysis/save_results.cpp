@@ -2,7 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "console/channel.h"
-#include "console/text.h"
+#include "format/text.h"
 
 namespace torva {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "analysis/colours.h"
-#include "console/text.h"
+#include "format/text.h"
 
 namespace torva {
 

@@ -6,7 +6,7 @@
 #include "analysis/analysis.h"
 #include "analysis/colours.h"
 #include "analysis/tuning_screens.h"
-#include "console/text.h"
+#include "format/text.h"
 #include "model/feeder.h"
 #include "model/units.h"
 

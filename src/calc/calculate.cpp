@@ -2,8 +2,8 @@
 
 #include "calc/feeder.h"
 #include "calc/screens.h"
-#include "console/text.h"
 #include "design/guard.h"
+#include "format/text.h"
 #include "model/array.h"
 #include "model/calculation.h"
 #include "model/units.h"

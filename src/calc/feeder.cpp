@@ -1,7 +1,7 @@
 #include "calc/feeder.h"
 
 #include "calc/screens.h"
-#include "console/text.h"
+#include "format/text.h"
 #include "model/calculation.h"
 #include "model/feeder.h"
 

@@ -1,7 +1,7 @@
 #include <string>
 
 #include "calc/screens.h"
-#include "console/text.h"
+#include "format/text.h"
 #include "model/feeder.h"
 #include "model/units.h"
 

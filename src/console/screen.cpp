@@ -8,7 +8,7 @@
 
 #include "console/font.h"
 #include "console/picture.h"
-#include "console/readers.h"
+#include "format/readers.h"
 
 namespace torva {
 

@@ -1,10 +1,10 @@
 #include <cmath>
 #include <limits>
 
-#include "console/text.h"
 #include "design/gain.h"
 #include "design/guard.h"
 #include "design/screens.h"
+#include "format/text.h"
 #include "model/array.h"
 #include "model/entry.h"
 #include "model/gain.h"

@@ -1,7 +1,7 @@
-#include "console/text.h"
 #include "design/gain.h"
 #include "design/guard.h"
 #include "design/screens.h"
+#include "format/text.h"
 #include "model/array.h"
 #include "model/gain.h"
 #include "model/units.h"

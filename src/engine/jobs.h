@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/pool.h"
+#include "engine/run.h"
 #include "model/design.h"
 
 // The engine loop under every sweep: engine processes in a private folder,
@@ -80,5 +80,19 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
 // Where a sweep of one design stands: finished frequencies and the jobs of
 // that design at work.
 SweepProgress progressOf(const std::vector<Job>& atWork, size_t design, size_t done);
+
+// One engine run of a model at one frequency.
+struct EngineRun {
+    AnalysisEnd end = AnalysisEnd::Done;
+    std::string output;   // the engine's output, when Done
+    std::string problem;  // the one line that says what went wrong, when Failed
+};
+
+// Runs the engine once on `model` in a private temporary folder that is
+// removed afterwards, however the run ends. `keepGoing` is asked before
+// every wait for the engine, which lasts at most 30 ms and ends as soon as
+// it finishes; false stops the engine (Stopped). Failures are one line, as
+// the band analysis reports them, naming `frequency`.
+EngineRun runEngineOnce(const std::string& model, double frequency, const std::function<bool()>& keepGoing);
 
 }  // namespace torva

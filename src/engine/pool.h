@@ -6,44 +6,16 @@
 
 #include "engine/band.h"
 #include "engine/ground.h"
+#include "engine/run.h"
 #include "model/design.h"
 
-// The NEC-2 engine at work: engine processes in a private folder, the sweeps
-// they share out, their refinement, and single runs on a model of their own.
+// The NEC-2 engine at work over a band: the sweeps the engine processes
+// share out (engine/jobs.h runs them) and their refinement.
 
 namespace torva {
 
-// How an analysis ended.
-enum class AnalysisEnd {
-    Done,          // every frequency analysed
-    Stopped,       // the user pressed Escape
-    Failed,        // see `problem`
-};
-
-struct BandAnalysis {
-    AnalysisEnd end = AnalysisEnd::Done;
-    std::vector<BandPoint> points;  // one per frequency analysed
-    std::string problem;            // the one line that says what went wrong
-};
-
-// Where a sweep stands while the engines run.
-struct SweepProgress {
-    size_t done = 0;     // frequencies finished
-    size_t running = 0;  // engines at work
-    size_t first = 0;    // index of the lowest frequency an engine works on
-    size_t last = 0;     // index of the highest one
-};
-
-// Looks at a sweep once a round: before every wait for the engines, which
-// lasts at most 30 ms and ends as soon as one of them finishes. Returning
-// false stops the sweep.
-using SweepWatch = std::function<bool(const SweepProgress&)>;
-
 // How many engines run at once on this machine: one per online processor.
 unsigned engineSlots();
-
-// The most frequencies one engine process analyses, one after the other.
-inline constexpr size_t kFrequenciesPerRun = 4;
 
 // The same over `ground`: one over real ground, where the engine computes
 // the ground's tables anew for each frequency and a frequency costs it some
@@ -113,19 +85,5 @@ std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsi
 // share shown at the report before, so that the bar never goes back when the
 // refinement adds more midpoints than expected (it waits for them instead).
 double progressShare(const RefineProgress& progress, double shown);
-
-// One engine run of a model at one frequency.
-struct EngineRun {
-    AnalysisEnd end = AnalysisEnd::Done;
-    std::string output;   // the engine's output, when Done
-    std::string problem;  // the one line that says what went wrong, when Failed
-};
-
-// Runs the engine once on `model` in a private temporary folder that is
-// removed afterwards, however the run ends. `keepGoing` is asked before
-// every wait for the engine, which lasts at most 30 ms and ends as soon as
-// it finishes; false stops the engine (Stopped). Failures are one line, as
-// the band analysis reports them, naming `frequency`.
-EngineRun runEngineOnce(const std::string& model, double frequency, const std::function<bool()>& keepGoing);
 
 }  // namespace torva

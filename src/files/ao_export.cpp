@@ -15,10 +15,10 @@
 #include <string>
 
 #include "console/channel.h"
-#include "console/text.h"
 #include "design/guard.h"
 #include "files/ao_termination.h"
 #include "files/screens.h"
+#include "format/text.h"
 #include "version.h"
 
 namespace torva {

@@ -1,13 +1,13 @@
 #include <cmath>
 
 #include "console/channel.h"
-#include "console/text.h"
 #include "design/guard.h"
 #include "files/necdeck.h"
 #include "files/screens.h"
-#include "version.h"
+#include "format/text.h"
 #include "model/array.h"
 #include "model/units.h"
+#include "version.h"
 
 namespace torva {
 

@@ -1,8 +1,8 @@
 #include <filesystem>
 
 #include "design/screens.h"
-#include "files/paramfile.h"
 #include "files/screens.h"
+#include "format/paramfile.h"
 #include "version.h"
 
 namespace torva {

@@ -1,7 +1,7 @@
 #include "console/channel.h"
 #include "design/guard.h"
-#include "files/paramfile.h"
 #include "files/screens.h"
+#include "format/paramfile.h"
 #include "version.h"
 
 namespace torva {

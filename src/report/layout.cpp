@@ -2,8 +2,8 @@
 #include <cmath>
 #include <optional>
 
-#include "console/text.h"
 #include "design/guard.h"
+#include "format/text.h"
 #include "report/screens.h"
 
 namespace torva {

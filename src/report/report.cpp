@@ -2,8 +2,8 @@
 
 #include "console/channel.h"
 #include "console/printer.h"
-#include "console/text.h"
 #include "design/gain.h"
+#include "format/text.h"
 #include "model/array.h"
 #include "model/feeder.h"
 #include "model/gain.h"

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string_view>
 
-#include "files/paramfile.h"
+#include "format/paramfile.h"
 #include "version.h"
 
 namespace torva {

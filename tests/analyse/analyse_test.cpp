@@ -23,7 +23,6 @@
 
 #include "engine/band.h"
 #include "engine/optimise.h"
-#include "files/paramfile.h"
 #include "format/paramfile.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"

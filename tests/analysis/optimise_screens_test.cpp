@@ -11,9 +11,9 @@
 
 #include "analysis/analysis.h"
 #include "analysis/optimise_screens.h"
-#include "console/text.h"
 #include "engine/optimise.h"
 #include "files/screens.h"
+#include "format/text.h"
 #include "model/feeder.h"
 #include "model/units.h"
 #include "report/screens.h"

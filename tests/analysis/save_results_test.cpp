@@ -7,7 +7,7 @@
 #include <string>
 
 #include "analysis/save_results.h"
-#include "console/text.h"
+#include "format/text.h"
 #include "support/band_points.h"
 #include "support/designs.h"
 #include "support/scenario.h"

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/numfmt.h"
 #include "design/screens.h"
+#include "format/numfmt.h"
 #include "support/scenario.h"
 
 namespace torva {

@@ -12,6 +12,7 @@
 #include "engine/deck.h"
 #include "engine/ground.h"
 #include "engine/feeder_sweep.h"
+#include "engine/jobs.h"
 #include "engine/output.h"
 #include "engine/pool.h"
 #include "engine/refine.h"

@@ -9,6 +9,7 @@
 
 #include "engine/deck.h"
 #include "engine/ground.h"
+#include "engine/jobs.h"
 #include "engine/output.h"
 #include "engine/pattern_figures.h"
 #include "engine/pool.h"

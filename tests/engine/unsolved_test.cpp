@@ -13,6 +13,7 @@
 #include "engine/deck.h"
 #include "engine/figures.h"
 #include "engine/ground.h"
+#include "engine/jobs.h"
 #include "engine/optimise.h"
 #include "engine/output.h"
 #include "engine/pool.h"

@@ -7,6 +7,7 @@
 
 #include "files/screens.h"
 #include "support/designs.h"
+#include "support/run_as.h"
 #include "support/scenario.h"
 
 namespace torva::testing {
@@ -111,6 +112,24 @@ TEST(SaveMenu, FailedReplaceLeavesThePreviousEntryWhole) {
     EXPECT_EQ(readFile("OLD.LPD/inside"), "kept");
     EXPECT_EQ(filesIn("."), 1u);
     EXPECT_EQ(filesIn("OLD.LPD"), 1u);
+}
+
+// The parameter-file save, as a user saving over their own read-only file:
+// the reason in place of the confirmation, the file as it was.
+TEST(FileReplace, ParameterFileSaveRefusesAReadOnlyFile) {
+    TempDir dir;
+    fs::permissions(dir.path(), fs::perms::all);
+    const Writer user = ordinaryUser();
+    std::ofstream("MINE.LPD") << "keep\n";
+    ASSERT_EQ(chown("MINE.LPD", user.uid, user.gid), 0);
+    fs::permissions("MINE.LPD", fs::perms(0444));
+    const std::string row = runAs(user, 022, [] {
+        Design d = workedCalculated(274);
+        return runScreen(saveMenu, d, "DMINE\n\n").rows[4];
+    });
+    EXPECT_EQ(row, " Could not write MINE.LPD: Permission denied");
+    EXPECT_EQ(readFile("MINE.LPD"), "keep\n");
+    EXPECT_EQ(modeOf("MINE.LPD"), 0444u);
 }
 
 }  // namespace

@@ -24,59 +24,14 @@
 #include <thread>
 #include <vector>
 
-#include "console/channel.h"
-#include "files/screens.h"
-#include "support/designs.h"
-#include "support/scenario.h"
+#include "format/file_write.h"
+#include "support/run_as.h"
+#include "support/temp_dir.h"
 
 namespace torva::testing {
 namespace {
 
 namespace fs = std::filesystem;
-
-mode_t modeOf(const fs::path& p) {
-    struct stat st {};
-    return stat(p.c_str(), &st) == 0 ? st.st_mode & 07777 : mode_t(07777);
-}
-
-// The user a case writes as: the ordinary user nobody when the tests run as
-// root (the child gives up root for it), otherwise the tests' own user.
-struct Writer {
-    uid_t uid;
-    gid_t gid;
-};
-Writer ordinaryUser() {
-    if (geteuid() != 0) return {geteuid(), getegid()};
-    const passwd* nobody = getpwnam("nobody");
-    return nobody ? Writer{nobody->pw_uid, nobody->pw_gid} : Writer{65534, 65534};
-}
-
-// Runs `work` in a forked child as `writer`, with the umask given, and
-// returns what it wrote to its result (or why it could not run).
-std::string runAs(const Writer& writer, mode_t mask, const std::function<std::string()>& work) {
-    int result[2];
-    if (pipe(result) != 0) return "no pipe";
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(result[0]);
-        umask(mask);
-        std::string said;
-        if (geteuid() != writer.uid && (setgroups(0, nullptr) != 0 || setgid(writer.gid) != 0 || setuid(writer.uid) != 0))
-            said = "could not become the user";
-        else
-            said = work();
-        (void)!::write(result[1], said.data(), said.size());
-        _exit(0);
-    }
-    close(result[1]);
-    std::string said;
-    char buffer[512];
-    for (ssize_t n; (n = read(result[0], buffer, sizeof buffer)) > 0;) said.append(buffer, size_t(n));
-    close(result[0]);
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return said;
-}
 
 std::string written(const std::string& name, const std::string& bytes) {
     std::string reason;
@@ -135,24 +90,6 @@ TEST(FileReplace, RefusesWhatTheUserMayNotWriteAndKeepsTheMode) {
     size_t expected = 0;
     for (const Case& c : cases) expected += (c.othersFile || c.root) && !asRoot ? 0 : 1;
     EXPECT_EQ(files, expected);
-}
-
-// The parameter-file save, as a user saving over their own read-only file:
-// the reason in place of the confirmation, the file as it was.
-TEST(FileReplace, ParameterFileSaveRefusesAReadOnlyFile) {
-    TempDir dir;
-    fs::permissions(dir.path(), fs::perms::all);
-    const Writer user = ordinaryUser();
-    std::ofstream("MINE.LPD") << "keep\n";
-    ASSERT_EQ(chown("MINE.LPD", user.uid, user.gid), 0);
-    fs::permissions("MINE.LPD", fs::perms(0444));
-    const std::string row = runAs(user, 022, [] {
-        Design d = workedCalculated(274);
-        return runScreen(saveMenu, d, "DMINE\n\n").rows[4];
-    });
-    EXPECT_EQ(row, " Could not write MINE.LPD: Permission denied");
-    EXPECT_EQ(readFile("MINE.LPD"), "keep\n");
-    EXPECT_EQ(modeOf("MINE.LPD"), 0444u);
 }
 
 // ---- Places that are not plain files, and folders the user may not write ----

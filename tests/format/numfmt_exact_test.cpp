@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "console/numfmt.h"
-#include "console/numfmt_exact.h"
+#include "format/numfmt.h"
+#include "format/numfmt_exact.h"
 
 namespace torva {
 namespace {

@@ -1,4 +1,4 @@
-#include "console/numfmt.h"
+#include "format/numfmt.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "console/text.h"
+#include "format/text.h"
 
 namespace torva {
 namespace {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "console/readers.h"
+#include "format/readers.h"
 
 namespace torva {
 namespace {
