@@ -28,7 +28,7 @@
 #include "format/file_write.h"
 #include "format/paramfile.h"
 #include "format/text.h"
-#include "model/array.h"
+#include "model/calculation.h"
 #include "model/design.h"
 #include "model/feeder.h"
 #include "model/units.h"
@@ -93,36 +93,37 @@ private:
 // not.
 std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
     const std::string file = o.designFile + ": ";
-    if (!elementCountFits(d.N)) return file + cat("element count =", d.N, " is not a whole number from 1 to 65");
+    const Calculation c = calculateArray(d, o.zin ? FeederRule::search(*o.zin) : FeederRule::keep());
+    const Design& done = c.design;
+    if (c.refusal == CalculationRefusal::ElementCount)
+        return file + cat("element count =", d.N, " is not a whole number from 1 to 65");
     // A TAU of 0 or less leaves every element after the rear without length,
     // which the front element's length/diameter would only hint at; a file's
-    // field that is no number (nan) reads as 0.
+    // field that is no number (nan) reads as 0. Said before anything the
+    // calculation found.
     if (!(d.TAU > 0))
         return file + cat("TAU =", d.TAU, " is not above 0: the elements after the rear would have no length",
                           " (a value in the file that is no number, such as nan, reads as 0)");
-    calculateElements(d);
-    if (frontElementTooThick(d))
-        return file + cat("front element diameter too large (length/diameter", d.LDF, ", below 10)");
-    fillDipoleImpedances(d);
-    if (!feederFormulaUsable(d)) {
-        if (!(d.MSF > 0)) return file + cat("spacing factor MSF =", d.MSF, " is not above 0: no feeder can be found");
-        return file + cat("front dipole impedance ZAF =", d.ZAF, " ohms: no feeder can be found");
+    switch (c.refusal) {
+    case CalculationRefusal::None:
+    case CalculationRefusal::ElementCount: break;
+    case CalculationRefusal::FrontElementTooThick:
+        return file + cat("front element diameter too large (length/diameter", done.LDF, ", below 10)");
+    case CalculationRefusal::NoSpacingFactor:
+        return file + cat("spacing factor MSF =", done.MSF, " is not above 0: no feeder can be found");
+    case CalculationRefusal::FrontDipoleImpedance:
+        return file + cat("front dipole impedance ZAF =", done.ZAF, " ohms: no feeder can be found");
+    case CalculationRefusal::NoFeeder:
+        return cat("no feeder up to 600 ohms gives an input impedance of", *o.zin, " ohms: give a lower one with --zin");
     }
-    if (o.zin) {
-        const FeederChoice choice = searchFeeder(*o.zin, d);
-        if (!choice.found)
-            return cat("no feeder up to 600 ohms gives an input impedance of", *o.zin,
-                       " ohms: give a lower one with --zin");
-        d.ZCHAR = choice.ZCHAR;
-    } else if (!feederToKeep(d.ZCHAR) && !o.tune) {
-        // The optimisation compares its designs with this one, which needs
-        // its feeder; the tuning does not go with it.
+    // Without --zin the file's feeder is kept as the calculation screen
+    // would offer to keep it. The optimisation compares its designs with
+    // this one, which needs its feeder; the tuning chooses its own.
+    if (!o.zin && !o.tune && !feederToKeep(d.ZCHAR))
         return file + cat("no feeder impedance above 72 ohms (ZCHAR =", d.ZCHAR,
                           "): give the wanted input impedance with --zin OHMS",
                           o.optimise ? "" : ", or tune the feeder with --tune");
-    }
-    d.Zin = inputImpedance(d.ZCHAR, d);
-    d.CALCULATED = 1;
+    d = done;
     return std::nullopt;
 }
 

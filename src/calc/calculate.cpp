@@ -5,6 +5,7 @@
 #include "design/guard.h"
 #include "format/text.h"
 #include "model/array.h"
+#include "model/calculation.h"
 #include "model/units.h"
 
 namespace torva {
@@ -27,12 +28,12 @@ std::string lengthRow(int i, float length, float diameter, bool metric) {
                " inches,  Elem. Dia. = ", pat("#.###", diameter), " inches");
 }
 
-// Fills the arrays and shows both tables. Returns false when the front
-// element is too thick for the dipole impedance formulas (L/D below 10).
-bool elementGeometry(Screen& s, Design& d) {
+// Shows both tables of the arrays the calculation filled. Returns false
+// when it refused the front element as too thick for the dipole impedance
+// formulas (L/D below 10).
+bool elementGeometry(Screen& s, const Design& d, CalculationRefusal tables) {
     const int n = int(d.N);
     const bool metric = metricDisplay(d);
-    calculateElements(d);
     s.print(" Calculation of Design: ");
     s.print("  ");
     s.print(" Element Spacing:          Cumulative Spacing:     ");
@@ -47,7 +48,7 @@ bool elementGeometry(Screen& s, Design& d) {
     s.print(cat(" Length/Diameter = ", pat("#####.#", d.LDF)));
     s.print("  ");
     s.print(cat(" Cumulative Element Length = ", total, " inches or ", inchesToMetres(total), " meters"));
-    if (frontElementTooThick(d)) {
+    if (tables == CalculationRefusal::FrontElementTooThick) {
         s.print("Front Element Diameter too large, please re-enter.");
         s.print(" ");
         s.askText("Press 'ENTER' to return to Main Menu: ");
@@ -62,8 +63,13 @@ bool elementGeometry(Screen& s, Design& d) {
 void calculateDesign(Screen& s, Design& d) {
     s.clear();
     if (refuseUntilEntered(s, d)) return;
-    if (refuseUnfitElementCount(s, d)) return;
-    if (!elementGeometry(s, d)) return;
+    const CalculationRefusal tables = calculateElementTables(d);
+    // A count the arrays cannot hold left them untouched; the guard's line says so.
+    if (tables == CalculationRefusal::ElementCount) {
+        refuseUnfitElementCount(s, d);
+        return;
+    }
+    if (!elementGeometry(s, d, tables)) return;
     feederImpedance(s, d);
 }
 

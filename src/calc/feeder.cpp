@@ -2,21 +2,21 @@
 
 #include "calc/screens.h"
 #include "format/text.h"
+#include "model/calculation.h"
 #include "model/feeder.h"
 
 namespace torva {
 
 namespace {
 
-// Asks for the wanted input impedance and finds the smallest whole feeder
-// impedance from 73 ohms up that comes within 1 ohm below it; asks again
-// while even 600 ohms do not reach it.
+// Asks for the wanted input impedance and has the calculation search for
+// the feeder (the smallest whole feeder impedance from 73 ohms up that
+// comes within 1 ohm below it); asks again while even 600 ohms do not
+// reach it.
 void askForFeeder(Screen& s, Design& d) {
     for (;;) {
-        const FeederChoice choice = searchFeeder(s.askNumber(" ENTER DESIRED ANTENNA INPUT IMPEDANCE: "), d);
-        d.ZCHAR = choice.ZCHAR;
-        d.Zin = choice.Zin;
-        if (choice.found) return;
+        const float wanted = s.askNumber(" ENTER DESIRED ANTENNA INPUT IMPEDANCE: ");
+        if (calculateFeeder(d, FeederRule::search(wanted)) == CalculationRefusal::None) return;
         s.print("Feeder impedance is too high, please select a lower desired input impedance.");
     }
 }
@@ -39,9 +39,9 @@ void resonanceWarning(Screen& s, const Design& d) {
 }
 
 // A design for which the input impedance formula gives nothing is told so.
-bool refuseUnusableFeederFormula(Screen& s, const Design& d) {
-    if (feederFormulaUsable(d)) return false;
-    if (!(d.MSF > 0))
+bool refuseUnusableFeederFormula(Screen& s, const Design& d, CalculationRefusal formula) {
+    if (formula == CalculationRefusal::None) return false;
+    if (formula == CalculationRefusal::NoSpacingFactor)
         s.print(cat(" Spacing factor MSF = ", d.MSF, " is not above 0: no feeder can be found."));
     else
         s.print(cat(" Front dipole impedance ZAF = ", d.ZAF, " ohms: no feeder can be found."));
@@ -53,9 +53,9 @@ bool refuseUnusableFeederFormula(Screen& s, const Design& d) {
 }  // namespace
 
 void feederImpedance(Screen& s, Design& d) {
-    fillDipoleImpedances(d);
+    const CalculationRefusal formula = calculateFeederFormula(d);
     s.print(" ");
-    if (refuseUnusableFeederFormula(s, d)) return;
+    if (refuseUnusableFeederFormula(s, d, formula)) return;
 
     bool keep = false;
     if (feederToKeep(d.ZCHAR)) {
@@ -64,14 +64,16 @@ void feederImpedance(Screen& s, Design& d) {
         s.print(" ");
         keep = s.waitForYesOrNo();
     }
-    if (!keep) askForFeeder(s, d);
+    // The calculation finishes here (CALCULATED) with the feeder kept or found.
+    if (keep)
+        calculateFeeder(d, FeederRule::keep());
+    else
+        askForFeeder(s, d);
 
-    d.Zin = inputImpedance(d.ZCHAR, d);
     s.print(cat(" Feeder Impedance = ", pat("###", d.ZCHAR)));
     s.print(cat(" Input  Impedance = ", pat("###", d.Zin)));
     balunAdvice(s, d.Zin);
     resonanceWarning(s, d);
-    d.CALCULATED = 1;
 
     s.print(" Do you wish to calculate geometry of the feeder for AO models? (Y/N)");
     if (s.waitForYesOrNo()) {

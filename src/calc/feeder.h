@@ -4,9 +4,11 @@
 
 namespace torva {
 
-// The second half of the calculation screen: dipole impedances, the feeder
-// impedance search, balun advice and the anomalous-resonance warning; marks
-// the design calculated and offers the feedline utility.
+// The second half of the calculation screen, for a design whose element
+// tables are calculated: the calculation's dipole impedances and feeder
+// (kept, or searched for the wanted input impedance), balun advice and the
+// anomalous-resonance warning; the design is then calculated, and the
+// feedline utility is offered.
 void feederImpedance(Screen& screen, Design& design);
 
 }  // namespace torva

@@ -6,6 +6,7 @@
 #include "engine/deck.h"
 #include "format/text.h"
 #include "model/array.h"
+#include "model/calculation.h"
 #include "model/entry.h"
 #include "model/feeder.h"
 #include "model/units.h"
@@ -166,15 +167,13 @@ MadeDesign makeDesign(const Design& current, EntryWay way, float first, float se
         // are no design of the band, however many fit on the boom.
         if (!(d.TAU >= kLowestTau && d.TAU <= kHighestTau && d.SIGMA >= kLowestSigma)) return out;
     }
-    if (!(d.BL <= limits.longestBoom) || !elementCountFits(d.N)) return out;
-    calculateElements(d);
-    if (frontElementTooThick(d)) return out;
-    fillDipoleImpedances(d);
-    if (!feederFormulaUsable(d)) return out;
-    calculateWithFeeder(d, zchar);
-    if (!modelRefusal(d).empty()) return out;
+    if (!(d.BL <= limits.longestBoom)) return out;
+    // Whatever the calculation refuses (the element count, the front
+    // element, the feeder formula) is no design.
+    const Calculation calculated = calculateArray(d, FeederRule::given(zchar));
+    if (!calculated.done() || !modelRefusal(calculated.design).empty()) return out;
     out.made = true;
-    out.design = d;
+    out.design = calculated.design;
     return out;
 }
 

@@ -1,7 +1,6 @@
 #include "entry.h"
 
 #include "array.h"
-#include "feeder.h"
 
 namespace torva {
 
@@ -41,13 +40,6 @@ SigmaRange finishElementCountEntry(Design& d) {
     d.L[1] = longestElement(d.F1, d.DIAR);
     d.SIGMA = sigmaForFirstSpacing(d.D[1], d.L[1]);
     return finishEntry(d);
-}
-
-void calculateWithFeeder(Design& d, float zchar) {
-    calculateElements(d);
-    fillDipoleImpedances(d);
-    changeFeeder(d, zchar);
-    d.CALCULATED = 1;
 }
 
 }  // namespace torva

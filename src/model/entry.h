@@ -39,9 +39,4 @@ SigmaRange enterByElementCount(Design& design, float N, float BL);
 // longest element, SIGMA, the estimate, the front diameter; ENTERED.
 SigmaRange finishElementCountEntry(Design& design);
 
-// What the calculation makes of an entered array with the feeder of
-// `zchar` ohms: the element table, both L/D ratios, the dipole impedances,
-// ZCHAR, the formula's Zin and the feedline's tube spacing; CALCULATED.
-void calculateWithFeeder(Design& design, float zchar);
-
 }  // namespace torva

@@ -163,6 +163,18 @@ TEST(Analyse, FailuresGiveOneLineAndWriteNothing) {
     std::string noTau = parameterLine(testing::workedDesign(), true);
     noTau.replace(noTau.find(" 0.9 "), 5, " nan ");
     std::ofstream("NOTAU.LPD") << noTau << "\r\n";
+    // What the calculation refuses, in the program's words: a front element
+    // 50 inches thick, no spacing factor, and elements too long for a number
+    // (a front L/D of inf / inf, which is none, and so no dipole impedance).
+    Design thick = testing::workedDesign();
+    thick.DIAF = 50;
+    thick.ZCHAR = 73;
+    std::ofstream("THICK.LPD") << parameterLine(thick, true) << "\r\n";
+    Design noSigma = testing::workedDesign();
+    noSigma.SIGMA = 0;
+    noSigma.ZCHAR = 73;
+    std::ofstream("NOSIGMA.LPD") << parameterLine(noSigma, true) << "\r\n";
+    std::ofstream("HUGE.LPD") << " 14 30 .9 .16 896.528 4 137.648 1e39 1 1e39 1 73\r\n";
     const fs::path failing = testing::fakeEngine(dir, "echo 'singular matrix' >&2\nexit 3\n");
     const std::string path = std::getenv("PATH");
     struct Case {
@@ -182,6 +194,11 @@ TEST(Analyse, FailuresGiveOneLineAndWriteNothing) {
         {{"NOTAU.LPD"}, path,
          "torva-analyse: NOTAU.LPD: TAU = 0 is not above 0: the elements after the rear would have no length (a "
          "value in the file that is no number, such as nan, reads as 0)\n"},
+        {{"THICK.LPD"}, path,
+         "torva-analyse: THICK.LPD: front element diameter too large (length/diameter 2.99967, below 10)\n"},
+        {{"NOSIGMA.LPD"}, path,
+         "torva-analyse: NOSIGMA.LPD: spacing factor MSF = 0 is not above 0: no feeder can be found\n"},
+        {{"HUGE.LPD"}, path, "torva-analyse: HUGE.LPD: front dipole impedance ZAF = nan ohms: no feeder can be found\n"},
         {{"W.LPD"}, dir.path().string(), "torva-analyse: The NEC-2 engine nec2c is not installed (not found on PATH).\n"},
         {{"W.LPD"}, failing.string() + ":" + path, "^torva-analyse: nec2c failed at [0-9.]+ MHz \\(.*3\\).*singular matrix\n"},
     };

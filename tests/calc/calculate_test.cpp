@@ -9,6 +9,7 @@
 
 #include "calc/screens.h"
 #include "calc/worked_rows.h"
+#include "model/calculation.h"
 #include "support/designs.h"
 #include "support/scenario.h"
 
@@ -478,6 +479,49 @@ TEST(CalculateOddDesigns, EndCleanly) {
         while (last > 0 && r.rows[last - 1].empty()) --last;
         ASSERT_GT(last, 0u);
         EXPECT_EQ(r.rows[last - 1], c.lastPrompt);
+    }
+}
+
+// The screen leaves in the record exactly what the model's calculation
+// gives for the same design and feeder, finished or refused, so the
+// screen's keys and torva-analyse's options make the same design.
+TEST(CalculateRecord, IsTheModelsCalculation) {
+    auto with = [](Design d, float ZCHAR) {
+        d.ZCHAR = ZCHAR;
+        return d;
+    };
+    Design thick = enteredArray(4, 0.9f, 0.1f, 100, 10);
+    thick.DIAF = 7.2972975f;
+    Design many = workedDesign();
+    many.N = 66;
+    struct Case {
+        const char* name;
+        Design entered;
+        const char* keys;
+        FeederRule feeder;
+        CalculationRefusal refusal;
+    };
+    const Case cases[] = {
+        {"searched", workedDesign(), "\n\n50\nn\n", FeederRule::search(50), CalculationRefusal::None},
+        {"searched after one too high", workedDesign(), "\n\n1000\n200\nn\n", FeederRule::search(200),
+         CalculationRefusal::None},
+        {"recalled feeder kept", with(workedDesign(), 300), "\n\nyn\n", FeederRule::keep(),
+         CalculationRefusal::None},
+        {"recalled feeder not kept", with(workedDesign(), 300), "\n\nn200\nn\n", FeederRule::search(200),
+         CalculationRefusal::None},
+        {"element count", many, "\n", FeederRule::keep(), CalculationRefusal::ElementCount},
+        {"front element too thick", thick, "\n\n", FeederRule::keep(), CalculationRefusal::FrontElementTooThick},
+        {"no spacing factor", enteredArray(11, 0.9f, 0, 430.14859f, 1), "\n\n\n", FeederRule::search(50),
+         CalculationRefusal::NoSpacingFactor},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Design d = c.entered;
+        const ScreenRun r = runScreen(calculateDesign, d, c.keys);
+        EXPECT_FALSE(r.exhausted);
+        const Calculation model = calculateArray(c.entered, c.feeder);
+        EXPECT_EQ(model.refusal, c.refusal);
+        EXPECT_EQ(recordBytes(d), recordBytes(model.design));
     }
 }
 
