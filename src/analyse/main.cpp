@@ -44,8 +44,8 @@ int failure(const std::string& line) {
     return 1;
 }
 
-// A problem line of the analysis without the blank it begins with on the
-// screens.
+// A number as its format pads it for a screen's columns, without the
+// leading blanks.
 std::string trimmed(const std::string& line) {
     const size_t first = line.find_first_not_of(' ');
     return first == std::string::npos ? std::string() : line.substr(first);
@@ -140,7 +140,7 @@ std::optional<std::string> analyse(const Design& d, unsigned engines, std::vecto
         return true;
     }, {ground});
     BandAnalysis& band = sweeps.front();
-    if (band.end == AnalysisEnd::Failed) return trimmed(band.problem);
+    if (band.end == AnalysisEnd::Failed) return band.problem;
     if (band.end == AnalysisEnd::Stopped) return std::string("the analysis was stopped");
     points = std::move(band.points);
     return std::nullopt;
@@ -180,7 +180,7 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
             return true;
         }, ground);
     }
-    if (tuning.end == AnalysisEnd::Failed) return trimmed(tuning.problem);
+    if (tuning.end == AnalysisEnd::Failed) return tuning.problem;
     if (tuning.end == AnalysisEnd::Stopped || tuning.candidates.empty())
         return std::string("the feeder tuning was stopped");
     std::cerr << candidatesTable(tuning) << std::flush;
@@ -237,7 +237,7 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     limits.mostElements = opts.mostElements.value_or(kDefaultMostElements);
     limits.worstSwr = opts.worstSwr.value_or(kDefaultWorstSwr);
     limits.lowestFrontToBack = opts.lowestFrontToBack.value_or(kDefaultLowestFrontToBack);
-    if (const std::string refusal = boomRefusal(d, limits.longestBoom); !refusal.empty()) return trimmed(refusal);
+    if (const std::string refusal = boomRefusal(d, limits.longestBoom); !refusal.empty()) return refusal;
 
     Optimisation found;
     {
@@ -258,7 +258,7 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
             return true;
         });
     }
-    if (found.end == AnalysisEnd::Failed) return trimmed(found.problem);
+    if (found.end == AnalysisEnd::Failed) return found.problem;
     if (found.end == AnalysisEnd::Stopped) return std::string("the optimisation was stopped");
     if (found.best.empty())
         return noDesignFits(limits) + ": allow more with --elements";
@@ -321,7 +321,7 @@ int run(const AnalyseOptions& o) {
     // engine starts.
     AnalysisContext where;
     if (const std::string refusal = where.takeGround(d, o.ground); !refusal.empty())
-        return failure(o.designFile + ": " + trimmed(refusal));
+        return failure(o.designFile + ": " + refusal);
     if (auto fault = o.optimise ? optimise(d, o, engines, points)
                      : o.tune   ? tune(d, engines, points, where.ground())
                                 : analyse(d, engines, points, where.ground()))

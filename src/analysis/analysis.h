@@ -129,6 +129,10 @@ auto progressOnScreen(Screen& screen, std::optional<ProgressScreen>& progress, s
     };
 }
 
+// The engine's words (a failure, a refusal) as a row of the screen: the
+// screen's blank in front of them; no words stay none.
+inline std::string engineRow(const std::string& line) { return line.empty() ? line : " " + line; }
+
 // A line cut to one row of the screen.
 std::string oneRow(std::string line);
 
@@ -140,8 +144,9 @@ std::string rowWithPlace(const std::string& lead, const Design& design, const Gr
 
 // The line that says what went wrong (an engine's failure names its
 // frequency, its exit status and the engine's own words), at the cursor,
-// broken between words over as many rows as it needs; each row after the
-// first begins with a blank, as the program's lines do.
+// after the screen's blank, broken between words over as many rows as it
+// needs; each row after the first begins with a blank, as the program's
+// lines do.
 void printProblem(Screen& screen, const std::string& problem);
 
 // A value in a sentence: one blank, then its text without the padding of

@@ -14,7 +14,7 @@ void printProblem(Screen& screen, const std::string& problem) {
     // Rows end one column short of the screen's edge, so that no row leaves
     // a pending line end that would scroll the screen.
     const size_t width = size_t(kColumns) - 1;
-    std::string rest = problem;
+    std::string rest = engineRow(problem);
     while (rest.size() > width) {
         size_t cut = rest.rfind(' ', width);
         // A word longer than a row (a long file name) is cut where the row ends.
@@ -36,7 +36,7 @@ bool refuseUnmodelled(Screen& s, const Design& d) {
     if (refusal.empty()) return false;
     s.clear();
     s.locate(1, 1);
-    s.print(refusal, false);
+    s.print(engineRow(refusal), false);
     s.locate(29, 1);
     anyKeyReturnsToBandPicture(s);
     return true;

@@ -49,12 +49,12 @@ bool groundScreen(Screen& s, const Design& d, AnalysisContext& context) {
         const GroundPreset& average = kGroundPresets[kDefaultGroundPreset];
         const std::optional<double> epsr =
             s.askValue(" Relative dielectric constant of the ground (average 13): ", double(average.epsr),
-                       [](double value) { return permittivityRefusal(float(value)); });
+                       [](double value) { return engineRow(permittivityRefusal(float(value))); });
         if (!epsr) return false;
         const std::optional<double> sigma =
             s.askValue(" Conductivity of the ground, S/m (average 0.005): ", double(average.sigma), [&](double value) {
                 // Free space has a key of its own on this screen.
-                return groundConstantsRefusal(float(*epsr), float(value), " (key F)");
+                return engineRow(groundConstantsRefusal(float(*epsr), float(value), " (key F)"));
             });
         if (!sigma) return false;
         g = typedGround(float(*epsr), float(*sigma), 0, false);
@@ -71,7 +71,7 @@ bool groundScreen(Screen& s, const Design& d, AnalysisContext& context) {
     const std::optional<double> height =
         s.askValue(" Height of the boom above the ground, " + unit + ": ", std::nullopt, [&](double shown) {
             g.height_in = typedHeight_in(d, float(shown));
-            return context.takeGround(d, g);
+            return engineRow(context.takeGround(d, g));
         });
     return height.has_value();
 }

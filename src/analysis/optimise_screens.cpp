@@ -67,7 +67,7 @@ std::optional<OptimiseLimits> askLimits(Screen& s, const Design& d) {
         askLimit(s, cat(" Longest boom, ", metricDisplay(d) ? "metres" : "feet"), double(boomShown(d, designBoom)),
                  boomValue(d, designBoom), [&](double shown) {
                      const float inches = shown == double(boomShown(d, designBoom)) ? designBoom : boomTyped(d, shown);
-                     return boomRefusal(d, inches);
+                     return engineRow(boomRefusal(d, inches));
                  });
     if (!boom) return std::nullopt;
     limits.longestBoom = *boom == double(boomShown(d, designBoom)) ? designBoom : boomTyped(d, *boom);

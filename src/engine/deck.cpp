@@ -37,24 +37,24 @@ private:
 }  // namespace
 
 std::string modelRefusal(const Design& d) {
-    if (!elementCountFits(d.N)) return " No NEC model: the element count must be a whole number from 1 to 65.";
+    if (!elementCountFits(d.N)) return "No NEC model: the element count must be a whole number from 1 to 65.";
     const int elements = int(d.N);
     const ElementDiameters edia = elementDiameters(d);
     bool finite = std::isfinite(d.F1) && std::isfinite(d.FH) && std::isfinite(d.TAU) && std::isfinite(d.ZCHAR);
     for (int n = 1; n <= elements; ++n)
         finite = finite && std::isfinite(d.L[n]) && std::isfinite(edia[size_t(n)]) && std::isfinite(d.CS[n - 1]);
-    if (!finite) return " No NEC model: the design holds a value that is not a finite number.";
-    if (!(lowestFrequency(d) > 0)) return " No NEC model: the lowest frequency must be above 0 MHz.";
+    if (!finite) return "No NEC model: the design holds a value that is not a finite number.";
+    if (!(lowestFrequency(d) > 0)) return "No NEC model: the lowest frequency must be above 0 MHz.";
     if (!(lowestFrequency(d) < highestFrequency(d)))
-        return " No NEC model: the lowest frequency must be below the highest.";
+        return "No NEC model: the lowest frequency must be below the highest.";
     bool positive = d.ZCHAR > 0 && d.TAU > 0;
     for (int n = 1; n <= elements; ++n) positive = positive && d.L[n] > 0 && edia[size_t(n)] > 0;
-    if (!positive) return " No NEC model: element lengths, diameters and feeder Z must be positive.";
+    if (!positive) return "No NEC model: element lengths, diameters and feeder Z must be positive.";
     // The model places element n at CS(n-1) along the boom.
     for (int n = 1; n < elements; ++n) {
         const double spacing_in = double(d.CS[n]) - double(d.CS[n - 1]);
         if (!(spacing_in > double(edia[size_t(n)]) && spacing_in > double(edia[size_t(n + 1)])))
-            return cat(" No NEC model: elements", float(n), " and", float(n + 1),
+            return cat("No NEC model: elements", float(n), " and", float(n + 1),
                        " are not spaced wider than their diameters.");
     }
     return "";

@@ -46,19 +46,19 @@ std::optional<size_t> groundPresetNamed(std::string_view name) {
 
 std::string permittivityRefusal(float epsr) {
     if (epsr >= kLowestPermittivity && epsr <= kHighestPermittivity) return "";
-    return " The relative dielectric constant of a ground is from 1 to 100 (sea water 81).";
+    return "The relative dielectric constant of a ground is from 1 to 100 (sea water 81).";
 }
 
 std::string conductivityRefusal(float sigma) {
     if (sigma >= kLowestConductivity && sigma <= kHighestConductivity) return "";
-    return " The conductivity of a ground is from 0 to 10 S/m (sea water 5 S/m).";
+    return "The conductivity of a ground is from 0 to 10 S/m (sea water 5 S/m).";
 }
 
 std::string groundConstantsRefusal(float epsr, float sigma, std::string_view freeSpaceWay) {
     if (std::string line = permittivityRefusal(epsr); !line.empty()) return line;
     if (std::string line = conductivityRefusal(sigma); !line.empty()) return line;
     if (epsr == kLowestPermittivity && sigma == kLowestConductivity)
-        return " A ground of 1 and 0 S/m is no ground: that is free space" + std::string(freeSpaceWay) + ".";
+        return "A ground of 1 and 0 S/m is no ground: that is free space" + std::string(freeSpaceWay) + ".";
     return "";
 }
 
@@ -100,17 +100,17 @@ std::string groundRefusal(const Design& d, const Ground& g) {
     if (!g.overGround()) return "";
     if (g.kind == GroundKind::Real)
         if (std::string line = groundConstantsRefusal(g.epsr, g.sigma); !line.empty()) return line;
-    if (std::isnan(g.height_in)) return " The height of the boom must be a number.";
+    if (std::isnan(g.height_in)) return "The height of the boom must be a number.";
     const double highest_in = highestBoomHeight(d);
     const bool bounded = std::isfinite(highest_in) && highest_in > 0;
     // A height too large for a number (inf) is too high whatever the bound.
     if ((std::isinf(g.height_in) && g.height_in > 0) || (bounded && double(g.height_in) >= highest_in))
-        return bounded ? " The boom is too high: it must be below 1000 wavelengths at F1, " +
+        return bounded ? "The boom is too high: it must be below 1000 wavelengths at F1, " +
                              limitText(d, highest_in, false) + "."
-                       : std::string(" The boom is too high: try a lower height.");
+                       : std::string("The boom is too high: try a lower height.");
     const double lowest_in = lowestBoomHeight(d, g.vertical);
     if (!(double(g.height_in) > lowest_in))
-        return " At " + heightText(d, g.height_in) + " an element touches the ground: the boom must be above " +
+        return "At " + heightText(d, g.height_in) + " an element touches the ground: the boom must be above " +
                limitText(d, lowest_in, true) + ".";
     return "";
 }

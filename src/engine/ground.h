@@ -74,8 +74,8 @@ double highestBoomHeight(const Design& design);
 // vertical ones, half the longest element. A height must be above it.
 double lowestBoomHeight(const Design& design, bool vertical);
 
-// Why the array cannot be analysed over this ground, as the one line the
-// screens show; empty when it can (always so in free space): constants
+// Why the array cannot be analysed over this ground, in one line (a screen
+// shows it after its blank, as every line of the engine); empty when it can (always so in free space): constants
 // refused as above, a height that is no number or too large for one, an
 // element at or below the ground (the line gives the lowest height that is
 // not, in the display's unit rounded up to hundredths), the boom above

@@ -115,8 +115,8 @@ std::string endingOf(int status) {
 // Why an engine did not start (the system's error number from
 // ChildProcess::start), or "" when it runs.
 std::string startFailure(int error) {
-    if (error == ENOENT) return " The NEC-2 engine nec2c is not installed (not found on PATH).";
-    if (error != 0) return cat(" The NEC-2 engine nec2c could not be started: ", std::strerror(error));
+    if (error == ENOENT) return "The NEC-2 engine nec2c is not installed (not found on PATH).";
+    if (error != 0) return cat("The NEC-2 engine nec2c could not be started: ", std::strerror(error));
     return "";
 }
 
@@ -128,7 +128,7 @@ std::string endFailure(int status, double frequency, const std::string& output, 
     if (ending.empty()) return "";
     std::string words = lastWords(output);
     if (words.empty()) words = lastWords(readWhole(logPath));
-    return cat(" nec2c failed at", frequency, " MHz (", ending, ")", words.empty() ? "" : ": ", words);
+    return cat("nec2c failed at", frequency, " MHz (", ending, ")", words.empty() ? "" : ": ", words);
 }
 
 // One engine process and the job it works on, with that job's own files in
@@ -203,7 +203,7 @@ AnalysisEnd runJobs(const std::vector<const Design*>& designs, size_t engines, c
         const double f = frequencies[std::min(read, frequencies.size() - 1)];
         if (std::string ended = endFailure(status, f, text, e.log); !ended.empty()) return ended;
         if (read < frequencies.size())
-            return cat(" The output of nec2c at", f, " MHz holds no input impedance and gains.");
+            return cat("The output of nec2c at", f, " MHz holds no input impedance and gains.");
         return "";
     };
     auto stopAll = [&slots] {

@@ -182,9 +182,9 @@ std::string boomRefusal(const Design& current, float longestBoom) {
                                               : cat(pat("####.##", inchesToFeet(longestBoom)), " ft");
     boom.erase(0, std::min(boom.find_first_not_of(' '), boom.size()));
     // A typed length too large for a number arrives as infinity.
-    if (std::isinf(longestBoom) && longestBoom > 0) return " That boom is too large a number: try a shorter one.";
-    if (std::isnan(longestBoom)) return " The boom must be a number: try again.";
-    if (!(longestBoom > 0)) return " The boom must be longer than 0: try again.";
+    if (std::isinf(longestBoom) && longestBoom > 0) return "That boom is too large a number: try a shorter one.";
+    if (std::isnan(longestBoom)) return "The boom must be a number: try again.";
+    if (!(longestBoom > 0)) return "The boom must be longer than 0: try again.";
     OptimiseLimits limits;
     limits.longestBoom = longestBoom;
     limits.mostElements = kMostElementsAccepted;
@@ -195,7 +195,7 @@ std::string boomRefusal(const Design& current, float longestBoom) {
         const float sigma = sigmaForBoom(current, TAU, longestBoom);
         if (sigma >= kLowestSigma && makeDesign(current, EntryWay::TauSigma, TAU, sigma, 100, limits).made) return "";
     }
-    return cat(" No design of this band fits on a boom of ", boom, ": try a longer one.");
+    return cat("No design of this band fits on a boom of ", boom, ": try a longer one.");
 }
 
 std::string noDesignFits(const OptimiseLimits& limits) {

@@ -30,7 +30,7 @@ PatternAnalysis analysePattern(const Design& d, const Ground& ground, double fre
         result.problem = run.problem;
         return result;
     }
-    const std::string noPattern = cat(" The output of nec2c at", frequency, " MHz holds no radiation pattern.");
+    const std::string noPattern = cat("The output of nec2c at", frequency, " MHz holds no radiation pattern.");
     if (overGround) {
         const std::optional<GroundPattern> pattern = readGroundPatternOutput(run.output, takeOff);
         if (!pattern) return failed(noPattern);

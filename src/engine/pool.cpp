@@ -164,7 +164,7 @@ std::vector<BandAnalysis> sweepEach(const std::vector<Design>& designs, const st
         // show or to sum up: the analysis failed.
         if (sweeps[i].complete && unsolvedFrequencies(band.points).size() == band.points.size()) {
             band.end = AnalysisEnd::Failed;
-            band.problem = " nec2c could not solve the array at any frequency of the band.";
+            band.problem = "nec2c could not solve the array at any frequency of the band.";
             continue;
         }
         if (sweeps[i].complete) continue;

@@ -22,7 +22,8 @@ enum class AnalysisEnd {
 struct BandAnalysis {
     AnalysisEnd end = AnalysisEnd::Done;
     std::vector<BandPoint> points;  // one per frequency analysed
-    std::string problem;            // the one line that says what went wrong
+    std::string problem;            // the one line that says what went wrong (the engine's
+                                    // words: a screen puts its blank in front)
 };
 
 // Where a sweep stands while the engines run.

@@ -159,7 +159,7 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
                                               [](const FeederCandidate& c) { return std::isfinite(c.balun.worstSwr); });
     if (end == AnalysisEnd::Done && !tuning.candidates.empty() && !anySolvesTheBand) {
         tuning.end = AnalysisEnd::Failed;
-        tuning.problem = cat(" No feeder from", kLowestKeptFeeder, " to", kHighestFeeder,
+        tuning.problem = cat("No feeder from", kLowestKeptFeeder, " to", kHighestFeeder,
                              " ohms gives a result at every frequency: with each, nec2c could not solve the array"
                              " at some frequency of the band.");
     }

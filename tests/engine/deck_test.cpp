@@ -26,12 +26,12 @@ TEST(AnalysisRefusal, TheCheckPassesWhatTheEngineCanTake) {
     EXPECT_EQ(modelRefusal(close), "");
     close.CS[5] = std::nextafter(at, 0.0f);
     ASSERT_LE(double(close.CS[5]) - double(close.CS[4]), dia5);
-    EXPECT_EQ(modelRefusal(close), " No NEC model: elements 5 and 6 are not spaced wider than their diameters.");
+    EXPECT_EQ(modelRefusal(close), "No NEC model: elements 5 and 6 are not spaced wider than their diameters.");
     // A count the arrays cannot hold, for the screens that are not behind
     // the element count guard.
     Design many = worked;
     many.N = 66;
-    EXPECT_EQ(modelRefusal(many), " No NEC model: the element count must be a whole number from 1 to 65.");
+    EXPECT_EQ(modelRefusal(many), "No NEC model: the element count must be a whole number from 1 to 65.");
 }
 
 TEST(AnalysisModel, SegmentsAreOddAboutTenPerHalfWavelengthAndBounded) {

@@ -133,31 +133,31 @@ TEST(Ground, TouchingHeightsAndUnfitConstantsAreRefused) {
         EXPECT_EQ(line.find('\n'), std::string::npos);
     }
     EXPECT_EQ(groundRefusal(d, perfectGround(feetToInches(2), true)),
-              " At 2 ft an element touches the ground: the boom must be above 17.93 ft.");  // half of 215.07 in
+              "At 2 ft an element touches the ground: the boom must be above 17.93 ft.");  // half of 215.07 in
     EXPECT_EQ(groundRefusal(workedCalculated(73, "Y"), perfectGround(0, false)),
-              " At 0 m an element touches the ground: the boom must be above 0.02 m.");  // 0.5 in
+              "At 0 m an element touches the ground: the boom must be above 0.02 m.");  // 0.5 in
     struct Line {
         Ground ground;
         const char* line;
     } lines[] = {
-        {typedGround(13, -1, 600, false), " The conductivity of a ground is from 0 to 10 S/m (sea water 5 S/m)."},
-        {typedGround(0, 0, 600, false), " The relative dielectric constant of a ground is from 1 to 100 (sea water 81)."},
+        {typedGround(13, -1, 600, false), "The conductivity of a ground is from 0 to 10 S/m (sea water 5 S/m)."},
+        {typedGround(0, 0, 600, false), "The relative dielectric constant of a ground is from 1 to 100 (sea water 81)."},
         {typedGround(NAN, 0.005f, 600, false),
-         " The relative dielectric constant of a ground is from 1 to 100 (sea water 81)."},
-        {typedGround(1, 0, 600, false), " A ground of 1 and 0 S/m is no ground: that is free space."},
+         "The relative dielectric constant of a ground is from 1 to 100 (sea water 81)."},
+        {typedGround(1, 0, 600, false), "A ground of 1 and 0 S/m is no ground: that is free space."},
         // A height typed too large for a number reaches the check as
         // infinity; one past the bound says the same, never that an
         // element touches the ground.
         {perfectGround(feetToInches(1e38f), false),
-         " The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft."},
+         "The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft."},
         {perfectGround(feetToInches(1e30f), true),
-         " The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft."},
-        {perfectGround(NAN, false), " The height of the boom must be a number."},
+         "The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft."},
+        {perfectGround(NAN, false), "The height of the boom must be a number."},
     };
     for (const Line& l : lines) EXPECT_EQ(groundRefusal(d, l.ground), l.line) << groundPlace(d, l.ground);
     EXPECT_EQ(groundRefusal(workedCalculated(73, "Y"), perfectGround(1e30f, false)),
-              " The boom is too high: it must be below 1000 wavelengths at F1, 21413.74 m.");
-    EXPECT_EQ(groundConstantsRefusal(1, 0, " (key F)"), " A ground of 1 and 0 S/m is no ground: that is free space (key F).");
+              "The boom is too high: it must be below 1000 wavelengths at F1, 21413.74 m.");
+    EXPECT_EQ(groundConstantsRefusal(1, 0, " (key F)"), "A ground of 1 and 0 S/m is no ground: that is free space (key F).");
 }
 
 // The context of a run takes a ground only when the array can stand over
@@ -187,7 +187,7 @@ TEST(AnalysisContext, TakesOnlyAGroundTheArrayStandsOverAndKeepsItWhileItFits) {
 
     const std::string refusal = context.keepFor(longer);
     EXPECT_EQ(refusal, groundRefusal(longer, twentyFeet));
-    EXPECT_TRUE(refusal.starts_with(" At 20 ft an element touches the ground: the boom must be above ")) << refusal;
+    EXPECT_TRUE(refusal.starts_with("At 20 ft an element touches the ground: the boom must be above ")) << refusal;
     EXPECT_FALSE(context.ground().overGround());
 
     context.takeGround(worked, twentyFeet);

@@ -58,7 +58,7 @@ struct StubEngine {
     }
 };
 
-const std::string kEngineProblem = " nec2c ended with status 1.";
+const std::string kEngineProblem = "nec2c ended with status 1.";
 
 // A shape's sweep: the band's even frequencies as asked. Every feeder sees
 // 100 ohms (SWR 1 through a 2:1 balun), its gain and front-to-back falling

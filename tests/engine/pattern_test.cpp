@@ -110,11 +110,11 @@ TEST(PatternAnalysis, FailuresAreOneLine) {
         std::string engine;
         std::string line;
     } cases[] = {
-        {"unmodelled", unmodelled, standInFails, " No NEC model: the lowest frequency must be above 0 MHz."},
+        {"unmodelled", unmodelled, standInFails, "No NEC model: the lowest frequency must be above 0 MHz."},
         {"engine fails", workedCalculated(73), standInFails,
-         " nec2c failed at 21 MHz (exit status 3): CARD IS NOT RECOGNISED."},
+         "nec2c failed at 21 MHz (exit status 3): CARD IS NOT RECOGNISED."},
         {"no pattern", workedCalculated(73), standInSaysNothing,
-         " The output of nec2c at 21 MHz holds no radiation pattern."},
+         "The output of nec2c at 21 MHz holds no radiation pattern."},
     };
     for (const Case& c : cases) {
         for (const Ground& ground : {Ground(), perfectGround(feetToInches(50), false)}) {

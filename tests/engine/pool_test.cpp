@@ -109,7 +109,7 @@ TEST(BandAnalysis, AFailingEngineStopsTheOthersAndNamesItsFrequency) {
     const BandAnalysis band =
         runEngines(d, sweepFrequencies(d, kSweepFrequencies), 3, [](const SweepProgress&) { return true; });
     EXPECT_EQ(band.end, AnalysisEnd::Failed);
-    EXPECT_EQ(band.problem, " nec2c failed at 14.4 MHz (exit status 3): FREQUENCY REFUSED");
+    EXPECT_EQ(band.problem, "nec2c failed at 14.4 MHz (exit status 3): FREQUENCY REFUSED");
     const std::vector<pid_t> pids = pidsIn(pidFile);
     EXPECT_EQ(pids.size(), 2u);
     for (pid_t pid : pids) EXPECT_TRUE(gone(pid)) << pid;

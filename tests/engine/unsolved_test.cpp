@@ -227,7 +227,7 @@ TEST(UnsolvedPoints, SweepWithNoSolvedFrequencyFails) {
         refinedSweeps({d}, 2, kBandPictureColumns, [](const RefineProgress&) { return true; });
     ASSERT_EQ(band.size(), 1u);
     EXPECT_EQ(band[0].end, AnalysisEnd::Failed);
-    EXPECT_EQ(band[0].problem, " nec2c could not solve the array at any frequency of the band.");
+    EXPECT_EQ(band[0].problem, "nec2c could not solve the array at any frequency of the band.");
     EXPECT_EQ(band[0].points.size(), size_t(kSweepFrequencies));  // the even sweep, nothing split
 }
 
