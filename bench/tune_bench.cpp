@@ -20,6 +20,7 @@
 
 #include "analysis/analysis.h"
 #include "engine/deck.h"
+#include "engine/jobs.h"
 #include "engine/optimise.h"
 #include "engine/optimise_search.h"
 #include "engine/response.h"
