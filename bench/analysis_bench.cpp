@@ -24,8 +24,8 @@
 
 #include "analysis/analysis.h"
 #include "bench_support.h"
-#include "engine/ground.h"
-#include "engine/process.h"
+#include "engine/nec/ground.h"
+#include "engine/processes/process.h"
 #include "format/text.h"
 #include "model/units.h"
 

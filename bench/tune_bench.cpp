@@ -19,12 +19,12 @@
 #include <vector>
 
 #include "analysis/analysis.h"
-#include "engine/deck.h"
-#include "engine/jobs.h"
-#include "engine/optimise.h"
-#include "engine/optimise_search.h"
-#include "engine/response.h"
-#include "engine/tune.h"
+#include "engine/nec/deck.h"
+#include "engine/processes/jobs.h"
+#include "engine/searches/optimise.h"
+#include "engine/searches/optimise_search.h"
+#include "engine/nec/response.h"
+#include "engine/searches/tune.h"
 #include "bench_support.h"
 
 namespace {

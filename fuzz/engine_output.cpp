@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "engine/output.h"
+#include "engine/nec/output.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 
 #include "model/units.h"
 
-#include "engine/optimise.h"
+#include "engine/searches/optimise.h"
 #include "format/file_write.h"
 #include "format/paramfile.h"
 #include "model/units.h"

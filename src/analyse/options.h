@@ -2,7 +2,7 @@
 #include <optional>
 #include <string>
 
-#include "engine/ground.h"
+#include "engine/nec/ground.h"
 
 namespace torva {
 

@@ -6,14 +6,14 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "engine/band.h"
-#include "engine/context.h"
-#include "engine/deck.h"
-#include "engine/figures.h"
-#include "engine/output.h"
-#include "engine/pool.h"
-#include "engine/refine.h"
-#include "engine/reflection.h"
+#include "engine/figures/band.h"
+#include "engine/nec/context.h"
+#include "engine/nec/deck.h"
+#include "engine/figures/figures.h"
+#include "engine/nec/output.h"
+#include "engine/processes/pool.h"
+#include "engine/processes/refine.h"
+#include "engine/figures/reflection.h"
 #include "format/text.h"
 #include "model/design.h"
 

@@ -6,7 +6,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/colours.h"
-#include "engine/optimise_search.h"
+#include "engine/searches/optimise_search.h"
 #include "format/text.h"
 #include "model/feeder.h"
 #include "model/units.h"

@@ -4,9 +4,9 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "engine/band.h"
-#include "engine/context.h"
-#include "engine/optimise.h"
+#include "engine/figures/band.h"
+#include "engine/nec/context.h"
+#include "engine/searches/optimise.h"
 #include "model/design.h"
 
 namespace torva {

@@ -8,7 +8,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/colours.h"
-#include "engine/pattern.h"
+#include "engine/figures/pattern.h"
 #include "format/text.h"
 
 // The radiation pattern at one frequency on the screen: two polar plots and

@@ -1,7 +1,7 @@
 #pragma once
 #include "console/screen.h"
-#include "engine/band.h"
-#include "engine/ground.h"
+#include "engine/figures/band.h"
+#include "engine/nec/ground.h"
 #include "model/design.h"
 
 namespace torva {

@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "engine/band.h"
-#include "engine/results_text.h"
+#include "engine/figures/band.h"
+#include "engine/figures/results_text.h"
 #include "model/design.h"
 
 namespace torva {

@@ -1,6 +1,6 @@
 #pragma once
 #include "console/screen.h"
-#include "engine/context.h"
+#include "engine/nec/context.h"
 #include "model/design.h"
 
 namespace torva {

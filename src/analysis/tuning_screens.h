@@ -3,10 +3,10 @@
 #include <vector>
 
 #include "console/screen.h"
-#include "engine/band.h"
-#include "engine/context.h"
-#include "engine/figures.h"
-#include "engine/tune.h"
+#include "engine/figures/band.h"
+#include "engine/nec/context.h"
+#include "engine/figures/figures.h"
+#include "engine/searches/tune.h"
 #include "model/design.h"
 #include "model/feeder.h"
 

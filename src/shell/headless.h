@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "console/framebuffer.h"
-#include "engine/context.h"
+#include "engine/nec/context.h"
 #include "model/design.h"
 
 namespace torva {

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <string>
 
-#include "engine/process.h"
+#include "engine/processes/process.h"
 #include "console/channel.h"
 #include "console/picture.h"
 #include "shell/command_line.h"

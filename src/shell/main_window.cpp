@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "engine/process.h"
+#include "engine/processes/process.h"
 #include "console/backend_sdl.h"
 #include "console/screen.h"
 #include "shell/command_line.h"

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "console/screen.h"
-#include "engine/context.h"
+#include "engine/nec/context.h"
 #include "model/design.h"
 
 namespace torva {

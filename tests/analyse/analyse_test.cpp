@@ -21,9 +21,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/band.h"
-#include "engine/optimise.h"
-#include "engine/optimise_search.h"
+#include "engine/figures/band.h"
+#include "engine/searches/optimise.h"
+#include "engine/searches/optimise_search.h"
 #include "format/paramfile.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"

@@ -14,7 +14,7 @@
 #include "analysis/screens.h"
 #include "console/backend_script.h"
 #include "console/keys.h"
-#include "engine/results_text.h"
+#include "engine/figures/results_text.h"
 #include "model/units.h"
 #include "shell/program.h"
 #include "support/designs.h"

@@ -11,7 +11,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/optimise_screens.h"
-#include "engine/optimise.h"
+#include "engine/searches/optimise.h"
 #include "files/screens.h"
 #include "format/text.h"
 #include "model/feeder.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/deck.h"
+#include "engine/nec/deck.h"
 #include "model/array.h"
 #include "support/designs.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/feeder_search.h"
-#include "engine/optimise.h"
-#include "engine/tune.h"
+#include "engine/searches/feeder_search.h"
+#include "engine/searches/optimise.h"
+#include "engine/searches/tune.h"
 #include "format/paramfile.h"
 #include "model/feeder.h"
 #include "support/designs.h"

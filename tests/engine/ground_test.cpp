@@ -7,13 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "engine/context.h"
-#include "engine/deck.h"
-#include "engine/ground.h"
-#include "engine/jobs.h"
-#include "engine/output.h"
-#include "engine/pattern_figures.h"
-#include "engine/pool.h"
+#include "engine/nec/context.h"
+#include "engine/nec/deck.h"
+#include "engine/nec/ground.h"
+#include "engine/processes/jobs.h"
+#include "engine/nec/output.h"
+#include "engine/figures/pattern_figures.h"
+#include "engine/processes/pool.h"
 #include "model/units.h"
 #include "support/designs.h"
 #include "support/hand_model.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/band.h"
-#include "engine/feeder_sweep.h"
-#include "engine/optimise.h"
-#include "engine/optimise_search.h"
+#include "engine/figures/band.h"
+#include "engine/searches/feeder_sweep.h"
+#include "engine/searches/optimise.h"
+#include "engine/searches/optimise_search.h"
 #include "model/array.h"
 #include "model/units.h"
 #include "support/designs.h"

@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "engine/pattern_figures.h"
+#include "engine/figures/pattern_figures.h"
 
 namespace torva::testing {
 namespace {

@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/ground.h"
-#include "engine/pattern.h"
-#include "engine/pool.h"
+#include "engine/nec/ground.h"
+#include "engine/figures/pattern.h"
+#include "engine/processes/pool.h"
 #include "model/units.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "engine/band.h"
-#include "engine/pool.h"
-#include "engine/refine.h"
+#include "engine/figures/band.h"
+#include "engine/processes/pool.h"
+#include "engine/processes/refine.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
 #include "support/environment.h"

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 
-#include "engine/pool.h"
+#include "engine/processes/pool.h"
 
 namespace torva::testing {
 namespace {

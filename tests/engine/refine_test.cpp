@@ -10,12 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "engine/band.h"
-#include "engine/ground.h"
-#include "engine/pool.h"
-#include "engine/reflection.h"
-#include "engine/refine.h"
-#include "engine/results_text.h"
+#include "engine/figures/band.h"
+#include "engine/nec/ground.h"
+#include "engine/processes/pool.h"
+#include "engine/figures/reflection.h"
+#include "engine/processes/refine.h"
+#include "engine/figures/results_text.h"
 #include "format/numfmt.h"
 #include "model/units.h"
 #include "support/designs.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/results_text.h"
+#include "engine/figures/results_text.h"
 #include "support/band_points.h"
 #include "support/designs.h"
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/figures.h"
-#include "engine/tune.h"
+#include "engine/figures/figures.h"
+#include "engine/searches/tune.h"
 #include "model/feeder.h"
 
 namespace torva {

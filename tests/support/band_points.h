@@ -2,7 +2,7 @@
 // A handful of band points for the result files' tests.
 #include <vector>
 
-#include "engine/band.h"
+#include "engine/figures/band.h"
 
 namespace torva::testing {
 

@@ -19,8 +19,8 @@
 #include <gtest/gtest.h>
 
 #include "console/backend.h"
-#include "engine/pool.h"
-#include "engine/refine.h"
+#include "engine/processes/pool.h"
+#include "engine/processes/refine.h"
 #include "model/design.h"
 #include "support/environment.h"
 #include "support/temp_dir.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/reflection.h"
+#include "engine/figures/reflection.h"
 #include "model/array.h"
 #include "model/design.h"
 #include "support/process.h"

@@ -12,7 +12,7 @@
 
 #include "console/backend_script.h"
 #include "console/screen.h"
-#include "engine/context.h"
+#include "engine/nec/context.h"
 #include "shell/headless.h"
 #include "support/temp_dir.h"
 

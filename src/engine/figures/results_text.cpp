@@ -1,0 +1,147 @@
+#include "engine/figures/results_text.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+
+#include "engine/figures/figures.h"
+#include "engine/figures/reflection.h"
+#include "format/numfmt.h"
+#include "model/feeder.h"
+#include "version.h"
+
+namespace torva {
+
+namespace {
+
+// The Touchstone file's reference impedance, ohms.
+constexpr double kTouchstoneReference = 50;
+
+// S11 of the point's impedance referred to the Touchstone file's reference.
+std::complex<double> touchstoneS11(const BandPoint& p) {
+    return reflectionCoefficient({p.R, p.X}, kTouchstoneReference);
+}
+
+// The points in ascending frequency, as the files list them: each
+// frequency once (the first point found at it), so they rise strictly.
+std::vector<BandPoint> ascending(std::vector<BandPoint> points) {
+    std::stable_sort(points.begin(), points.end(), [](const BandPoint& a, const BandPoint& b) { return a.F < b.F; });
+    points.erase(std::unique(points.begin(), points.end(),
+                             [](const BandPoint& a, const BandPoint& b) { return a.F == b.F; }),
+                 points.end());
+    return points;
+}
+
+// A table cell: the shortest text of a finite value, empty for one that is
+// not (the SWR of a load with no positive resistance).
+std::string cell(double value) { return std::isfinite(value) ? formatShortest(value) : std::string(); }
+
+// The engine prints its gains to two decimals, so a gain and a difference
+// of gains (the front-to-back) are worth that much and no binary residue:
+// 22.95, not 22.950000000000003.
+double hundredths(double dB) { return std::round(dB * 100.0) / 100.0 + 0.0; }
+
+// A shortest text written out plainly, without an exponent: "0.009675666"
+// for "9.675666e-03", "10000000000000000" for "1e+16".
+std::string plainDecimal(const std::string& text) {
+    const size_t e = text.find('e');
+    if (e == std::string::npos) return text;
+    const size_t sign = text[0] == '-' ? 1 : 0;
+    std::string digits = text.substr(sign, e - sign);
+    const size_t point = digits.find('.');
+    if (point != std::string::npos) digits.erase(point, 1);
+    // How many digits stand before the point once the exponent is applied.
+    const long whole = long(point == std::string::npos ? digits.size() : point) + std::stol(text.substr(e + 1));
+    std::string out = text.substr(0, sign);
+    if (whole <= 0) return out + "0." + std::string(size_t(-whole), '0') + digits;
+    if (size_t(whole) >= digits.size()) return out + digits + std::string(size_t(whole) - digits.size(), '0');
+    return out + digits.substr(0, size_t(whole)) + '.' + digits.substr(size_t(whole));
+}
+
+// A value of the design in a comment line: one blank, then its shortest
+// text written plainly, or "unknown" for a value that is not finite.
+template <class Number>
+std::string commentValue(Number value) {
+    return std::isfinite(value) ? ' ' + plainDecimal(formatShortest(value)) : std::string(" unknown");
+}
+
+// The design's title for a comment line: every control character (line
+// feeds, tabs, escapes, and the C1 controls written as UTF-8) a blank, so
+// the comment stays one line; then without the blanks around it.
+std::string commentTitle(const Design& d) {
+    std::string title;
+    for (size_t i = 0; i < d.TITLE.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(d.TITLE[i]);
+        if (byte < 0x20 || byte == 0x7F) {
+            title += ' ';
+        } else if (byte == 0xC2 && i + 1 < d.TITLE.size() && static_cast<unsigned char>(d.TITLE[i + 1]) >= 0x80 &&
+                   static_cast<unsigned char>(d.TITLE[i + 1]) <= 0x9F) {
+            title += ' ';
+            ++i;
+        } else {
+            title += d.TITLE[i];
+        }
+    }
+    const size_t first = title.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    return title.substr(first, title.find_last_not_of(' ') - first + 1);
+}
+
+}  // namespace
+
+std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
+    const bool overGround = ground.overGround();
+    std::string text;
+    if (overGround)
+        text += "# TORVA band analysis, NEC-2 (nec2c) " + groundPlace(d, ground) +
+                "; gains and front-to-back at the take-off angle\r\n";
+    text += "MHz,R ohms,X ohms,";
+    text += "SWR against Zin (" + (zinKnown(d) ? formatShortest(d.Zin) + " ohms" : std::string("unknown")) + ")";
+    // The last column: on 50-ohm coax through the balun that suits the band
+    // best, as the band picture's second curve.
+    const Balun balun = bestBalun(points).balun;
+    const double coax = double(balunReference(balun));
+    text += ",SWR against 50 ohms,Gain dBi,Front-to-back dB,SWR on 50-ohm coax through a " + balunName(balun) +
+            " balun" + (overGround ? ",Take-off angle degrees" : "") + "\r\n";
+    for (const BandPoint& p : ascending(points)) {
+        // A frequency the engine could not solve keeps its row, its values
+        // empty.
+        if (!p.solved()) {
+            text += formatShortest(p.F) + std::string(overGround ? 8 : 7, ',') + "\r\n";
+            continue;
+        }
+        text += formatShortest(p.F) + ',' + cell(p.R) + ',' + cell(p.X) + ',';
+        if (zinKnown(d)) text += cell(standingWaveRatio(p.R, p.X, double(d.Zin)));
+        text += ',' + cell(standingWaveRatio(p.R, p.X, 50.0)) + ',' + cell(hundredths(p.gain)) + ',' +
+                cell(hundredths(p.frontToBack())) + ',' + cell(standingWaveRatio(p.R, p.X, coax)) +
+                (overGround ? ',' + cell(p.takeOff) : std::string()) + "\r\n";
+    }
+    return text;
+}
+
+size_t leftOutOfTouchstone(const std::vector<BandPoint>& points) {
+    return unsolvedFrequencies(ascending(points)).size();
+}
+
+std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
+    std::string text = std::string("! TORVA ") + kVersion +
+                       " band analysis of a log-periodic dipole array, NEC-2 (nec2c) " + groundPlace(d, ground) +
+                       "\r\n";
+    if (const std::string title = commentTitle(d); !title.empty()) text += "! Design: " + title + "\r\n";
+    text += "! Band" + commentValue(lowestFrequency(d)) + " to" + commentValue(highestFrequency(d)) + " MHz," +
+            commentValue(d.N) + " elements, TAU" + commentValue(d.TAU) + ", SIGMA" + commentValue(d.SIGMA) + "\r\n";
+    text += "! Feeder Z" + commentValue(d.ZCHAR) + " ohms, Zin" +
+            (zinKnown(d) ? commentValue(d.Zin) + " ohms" : std::string(" unknown")) + "\r\n";
+    text += "! S11 at the feed point, referred to 50 ohms\r\n";
+    const std::vector<BandPoint> listed = ascending(points);
+    if (const std::string note = unsolvedNote(listed); !note.empty()) text += "! Left out, " + note + "\r\n";
+    text += "# MHZ S RI R 50\r\n";
+    for (const BandPoint& p : listed) {
+        if (!p.solved()) continue;
+        const std::complex<double> s11 = touchstoneS11(p);
+        text += formatShortest(p.F) + ' ' + formatShortest(s11.real()) + ' ' + formatShortest(s11.imag()) + "\r\n";
+    }
+    return text;
+}
+
+}  // namespace torva

@@ -1,0 +1,206 @@
+#include "engine/nec/deck.h"
+
+#include <cmath>
+
+#include "engine/figures/band.h"
+#include "format/text.h"
+#include "model/array.h"
+#include "model/units.h"
+
+namespace torva {
+
+namespace {
+
+// Models of more segments than this take tens of seconds per frequency;
+// a wider array gets longer segments instead.
+constexpr int kMaxSegments = 1000;
+
+// One card of the model: its name and numbers, each after one blank (the
+// default format adds its own blank before a value that is not negative).
+class Card {
+public:
+    explicit Card(std::string_view name) : text_(name) {}
+    Card& operator<<(float v) { return add(formatDefault(v)); }
+    Card& operator<<(double v) { return add(formatDefault(v)); }
+    Card& operator<<(std::string_view word) { return add(std::string(word)); }
+    std::string line() const { return text_ + "\n"; }
+
+private:
+    Card& add(const std::string& field) {
+        text_ += ' ';
+        text_ += field;
+        return *this;
+    }
+    std::string text_;
+};
+
+}  // namespace
+
+std::string modelRefusal(const Design& d) {
+    if (!elementCountFits(d.N)) return "No NEC model: the element count must be a whole number from 1 to 65.";
+    const int elements = int(d.N);
+    const ElementDiameters edia = elementDiameters(d);
+    bool finite = std::isfinite(d.F1) && std::isfinite(d.FH) && std::isfinite(d.TAU) && std::isfinite(d.ZCHAR);
+    for (int n = 1; n <= elements; ++n)
+        finite = finite && std::isfinite(d.L[n]) && std::isfinite(edia[size_t(n)]) && std::isfinite(d.CS[n - 1]);
+    if (!finite) return "No NEC model: the design holds a value that is not a finite number.";
+    if (!(lowestFrequency(d) > 0)) return "No NEC model: the lowest frequency must be above 0 MHz.";
+    if (!(lowestFrequency(d) < highestFrequency(d)))
+        return "No NEC model: the lowest frequency must be below the highest.";
+    bool positive = d.ZCHAR > 0 && d.TAU > 0;
+    for (int n = 1; n <= elements; ++n) positive = positive && d.L[n] > 0 && edia[size_t(n)] > 0;
+    if (!positive) return "No NEC model: element lengths, diameters and feeder Z must be positive.";
+    // The model places element n at CS(n-1) along the boom.
+    for (int n = 1; n < elements; ++n) {
+        const double spacing_in = double(d.CS[n]) - double(d.CS[n - 1]);
+        if (!(spacing_in > double(edia[size_t(n)]) && spacing_in > double(edia[size_t(n + 1)])))
+            return cat("No NEC model: elements", float(n), " and", float(n + 1),
+                       " are not spaced wider than their diameters.");
+    }
+    return "";
+}
+
+std::vector<int> modelSegments(const Design& d) {
+    const int elements = int(d.N);
+    const double wavelength_in = 299.792458 / double(d.FH) * double(kInchesPerMetre);
+    double segment_in = wavelength_in / 20.0;
+    std::vector<int> segments(size_t(elements), 5);
+    for (int pass = 0; pass < 20; ++pass) {
+        int total = 0;
+        for (int n = 1; n <= elements; ++n) {
+            // The odd count nearest to the length in segments, at least 5.
+            const double odd = 2.0 * std::nearbyint((double(d.L[n]) / segment_in - 1.0) / 2.0) + 1.0;
+            segments[size_t(n - 1)] = odd > 5.0 ? int(odd) : 5;
+            total += segments[size_t(n - 1)];
+        }
+        if (total <= kMaxSegments) break;
+        segment_in = segment_in * double(total) / double(kMaxSegments);
+    }
+    return segments;
+}
+
+namespace {
+
+// The centre segment of element n (the source and the feeder lines meet it).
+float centreSegment(const std::vector<int>& segments, int n) { return float((segments[size_t(n - 1)] + 1) / 2); }
+
+// The comment and the wires of the array in free space, in metres; over
+// ground, turned and moved up to the boom's height, with the ground's cards.
+std::string arrayWires(const Design& d, const std::vector<int>& segments, std::string_view comment,
+                       const Ground& ground = Ground()) {
+    const int elements = int(segments.size());
+    std::string out;
+    out += (Card("CM") << comment).line();
+    out += "CE\n";
+    // The elements along Y at X = CS(n-1), the rear one at X = 0.
+    const ElementDiameters edia = elementDiameters(d);
+    for (int n = 1; n <= elements; ++n) {
+        const double half = double(d.L[n]) / 2.0;
+        out += (Card("GW") << float(n) << float(segments[size_t(n - 1)]) << d.CS[n - 1] << -half << 0.0f
+                           << d.CS[n - 1] << half << 0.0f << double(edia[size_t(n)]) / 2.0).line();
+    }
+    if (!ground.overGround()) {
+        out += "GS 0 0 0.0254\n";  // inches to metres
+        out += "GE 0\n";           // free space
+        return out;
+    }
+    // Vertical elements: the array turned a quarter about the boom (X), the
+    // elements along Z; then the whole array moved up, the boom at the height.
+    if (ground.vertical) out += "GM 0 0 90. 0. 0. 0. 0. 0.\n";
+    out += (Card("GM 0 0 0. 0. 0. 0. 0.") << ground.height_in).line();
+    out += "GS 0 0 0.0254\n";
+    out += "GE 1\n";  // a ground below the array
+    if (ground.kind == GroundKind::Perfect) out += "GN 1\n";
+    else out += (Card("GN 2 0 0 0") << ground.epsr << ground.sigma).line();  // Sommerfeld-Norton
+    return out;
+}
+
+// The frequency card and no current tables: only the impedances and the
+// gains are read.
+std::string frequencyCards(double frequency) {
+    return (Card("FR 0 1 0 0") << frequency << "0.").line() + "PT -1 0 0 0\n";
+}
+
+// The gains straight ahead of the front element (phi 0) and straight
+// behind the rear one (phi 180) in the horizontal plane.
+constexpr const char* kAheadAndBehind = "RP 0 1 2 1000 90. 0. 0. 180.\n";
+
+// Over ground: the vertical plane through the boom, theta 0 (straight up)
+// to 90 (the horizon) in steps of one degree, ahead and behind.
+constexpr const char* kVerticalPlane =
+    "RP 0 91 1 1000 0. 0. 1. 0.\n"
+    "RP 0 91 1 1000 0. 180. 1. 0.\n";
+
+}  // namespace
+
+std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
+                       std::string_view comment, std::string_view patternCards, const Ground& ground) {
+    const int elements = int(segments.size());
+    std::string out = arrayWires(d, segments, comment, ground);
+    // The feed at the centre of the front element.
+    out += (Card("EX 0") << float(elements) << centreSegment(segments, elements) << "0 1. 0.").line();
+    // The transposed feeder: a crossed line (negative impedance) from the
+    // centre of each element to the centre of the next.
+    for (int n = 1; n < elements; ++n)
+        out += (Card("TL") << float(n) << centreSegment(segments, n) << float(n + 1) << centreSegment(segments, n + 1)
+                           << -d.ZCHAR << "0. 0. 0. 0. 0.").line();
+    // Each frequency in turn: the engine solves the array afresh at each
+    // frequency card and prints that frequency's tables before it reads on.
+    for (const double frequency : frequencies) {
+        out += frequencyCards(frequency);
+        out += patternCards;
+    }
+    out += "EN\n";
+    return out;
+}
+
+std::string responseModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
+                          const Ground& ground) {
+    const int elements = int(segments.size());
+    std::string out = arrayWires(d, segments, "TORVA array response", ground);
+    const char* const pattern = ground.overGround() ? kVerticalPlane : kAheadAndBehind;
+    for (const double frequency : frequencies) {
+        out += frequencyCards(frequency);
+        // Each element driven in turn: a new group of sources replaces the
+        // last, and the pattern card solves the array for it with the
+        // matrix of this frequency, filled and factored once. The engine
+        // takes a source of 0 V as 1 V; a nanovolt on every other centre is
+        // a short to the digits the engine prints, and puts the current
+        // there in the table of input parameters.
+        for (int driven = 1; driven <= elements; ++driven) {
+            for (int n = 1; n <= elements; ++n)
+                out += (Card("EX 0") << float(n) << centreSegment(segments, n)
+                                     << (n == driven ? "0 1. 0." : "0 1.E-9 0.")).line();
+            out += pattern;
+        }
+    }
+    out += "EN\n";
+    return out;
+}
+
+std::string analysisModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
+                          const Ground& ground) {
+    // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
+    // behind the rear element.
+    if (!ground.overGround()) return arrayModel(d, segments, frequencies, "TORVA band analysis", kAheadAndBehind);
+    return arrayModel(d, segments, frequencies, "TORVA band analysis", kVerticalPlane, ground);
+}
+
+std::string patternModel(const Design& d, const std::vector<int>& segments, double frequency) {
+    // The plane of the elements: theta 90, phi 0 (straight ahead, past the
+    // front element) to 358 in steps of 2. The plane through the boom:
+    // phi 0, theta 0 (straight up) to 358 in steps of 2; beyond 180 the
+    // engine looks behind the array, at phi 180.
+    return arrayModel(d, segments, {frequency}, "TORVA radiation pattern",
+                      "RP 0 1 180 1000 90. 0. 0. 2.\n"
+                      "RP 0 180 1 1000 0. 0. 2. 0.\n");
+}
+
+std::string groundPatternModel(const Design& d, const std::vector<int>& segments, double frequency,
+                               const Ground& ground, double takeOff_deg) {
+    const std::string azimuth = (Card("RP 0 1 180 1000") << 90.0 - takeOff_deg << "0. 0. 2.").line();
+    return arrayModel(d, segments, {frequency}, "TORVA radiation pattern", std::string(kVerticalPlane) + azimuth,
+                      ground);
+}
+
+}  // namespace torva
