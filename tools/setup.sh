@@ -10,6 +10,7 @@ packages=(
   lintian desktop-file-utils shared-mime-info man-db
   nec2c cups ghostscript poppler-utils
   clang libclang-rt-14-dev time
+  python3-pandas python3-scikit-rf
 )
 missing=()
 for p in "${packages[@]}"; do

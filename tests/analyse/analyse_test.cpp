@@ -243,7 +243,7 @@ TEST(Analyse, WorkedDesignGivesTheFilesOfKeyS) {
     writeWorkedFile("WORKED.LPD");
     saveThroughKeyS("WORKED.LPD", "KEYS");
     const std::string csv = readFile("KEYS.CSV"), touchstone = readFile("KEYS.S1P");
-    ASSERT_TRUE(csv.starts_with("MHz,R ohms,X ohms,SWR against Zin (")) << csv;
+    ASSERT_TRUE(csv.starts_with("MHz,R ohms,X ohms,SWR against Zin,")) << csv;
     ASSERT_TRUE(touchstone.find("# MHZ S RI R 50\r\n") != std::string::npos) << touchstone;
 
     const Result toOutput = runAnalyse({"--s1p", "OUT.S1P", "WORKED.LPD"});
@@ -302,6 +302,28 @@ TEST(Analyse, WorkedDesignGivesTheFilesOfKeyS) {
     fs::remove("err.txt");
     EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"KEYS.CSV", "KEYS.S1P", "LOG.CSV", "OLD.CSV", "OLD.S1P",
                                                               "OUT.S1P", "R.CSV", "R.S1P", "WORKED.LPD"}));
+}
+
+// The tables read cleanly in the tools a script author reaches for: pandas
+// with no options reads every column as numbers, the tables of two designs,
+// one in free space and one over ground, stack with the same columns, and
+// scikit-rf reads the Touchstone file to the table's R and X. The designs
+// are small arrays so that the engine is quick.
+TEST(AnalyseFiles, TablesReadCleanlyInPandasAndScikitRf) {
+    testing::TempDir dir;
+    std::ofstream("A.LPD", std::ios::binary) << parameterLine(testing::fourElements(), true) << "\r\n";
+    std::ofstream("B.LPD", std::ios::binary) << parameterLine(testing::fourElements(0.12f, 200), true) << "\r\n";
+    const Result free = runAnalyse({"--csv", "A.CSV", "--s1p", "A.S1P", "A.LPD"});
+    ASSERT_EQ(free.status, 0) << free.err;
+    const Result ground =
+        runAnalyse({"--ground", "average", "--height", "10m", "--csv", "B.CSV", "--s1p", "B.S1P", "B.LPD"});
+    ASSERT_EQ(ground.status, 0) << ground.err;
+    // Debian's own Python, where its pandas and scikit-rf are installed.
+    const auto [status, faults] = testing::runCommand(
+        {"sh", "-c",
+         "exec /usr/bin/python3 '" TORVA_SOURCE_DIR "/tests/analyse/read_tables.py' A.CSV A.S1P B.CSV B.S1P 2>&1"},
+        {}, std::chrono::seconds(120));
+    EXPECT_EQ(status, 0) << faults;
 }
 
 // An output that is the design file or another output of the run, by its
@@ -872,16 +894,17 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
     const Result r = runAnalyse({"--ground", "average", "--height", "50ft", "--csv", "R.CSV", "--s1p", "R.S1P", "W.LPD"});
     ASSERT_EQ(r.status, 0) << r.err;
     const std::string csv = readFile("R.CSV");
-    EXPECT_TRUE(csv.starts_with("# TORVA band analysis, NEC-2 (nec2c) over average ground (13, 0.005 S/m) at 50 ft;"))
-        << csv.substr(0, 200);
     std::istringstream rows(csv);
     std::string line;
     std::getline(rows, line);
-    std::getline(rows, line);
-    EXPECT_TRUE(line.ends_with(",Take-off angle degrees\r")) << line;
+    EXPECT_TRUE(line.starts_with("MHz,") && line.ends_with(",Take-off angle degrees,In band\r")) << line;
     size_t count = 0;
     while (std::getline(rows, line)) {
-        const double takeOff = std::stod(line.substr(line.rfind(',') + 1));
+        // The place on every row: average ground, 50 ft, then the take-off
+        // angle and the in-band mark.
+        const size_t ground = line.find(",13,0.005,0,15.240,");
+        ASSERT_NE(ground, std::string::npos) << line;
+        const double takeOff = std::stod(line.substr(ground + 19));
         EXPECT_GE(takeOff, 1) << line;  // the worked design at 50 ft: low angles, never the horizon
         EXPECT_LE(takeOff, 40) << line;
         ++count;

@@ -302,25 +302,36 @@ TEST(GroundTitles, ShortenedOnlyWhenTheWholeDoesNotFit) {
     }
 }
 
-// The result files over ground say where the array was analysed and the
-// CSV adds the take-off angle; in free space they are as they were.
-TEST(GroundResults, FilesSayWhereAndCsvAddsTheTakeOffAngle) {
+// The Touchstone file over ground says where the array was analysed; the
+// CSV has the same columns everywhere and says the place in its own
+// columns on every row: the ground's constants (real ground only), perfect
+// ground 0/1, the height in metres and the take-off angle (over ground
+// only); the gains are those at the take-off angle.
+TEST(GroundResults, FilesSayWhereInTheSameColumnsEverywhere) {
     const Design d = workedCalculated(73);
     BandPoint p{14, 61.1, -7.4, 12.7, -14.4};
     p.takeOff = 25;
-    const Ground ground = presetGround(kDefaultGroundPreset, feetToInches(50), false);
-    const std::string csv = bandResultsCsv(d, {p}, ground);
-    EXPECT_TRUE(csv.starts_with("# TORVA band analysis, NEC-2 (nec2c) over average ground (13, 0.005 S/m) at 50 ft;"
-                                " gains and front-to-back at the take-off angle\r\nMHz,R ohms,"))
-        << csv;
-    EXPECT_NE(csv.find(" balun,Take-off angle degrees\r\n14,61.1,-7.4,"), std::string::npos) << csv;
-    EXPECT_NE(csv.find(",12.7,27.1,"), std::string::npos) << csv;
-    EXPECT_TRUE(csv.ends_with(",25\r\n")) << csv;
-    EXPECT_TRUE(bandResultsTouchstone(d, {p}, ground)
+    struct Case {
+        Ground ground;
+        std::string row;
+    };
+    // SWR worked by hand: 61.1 - j7.4 against 65.65 ohms 1.1469, against 50
+    // ohms (1:1 suits best) 1.2722.
+    const Case cases[] = {
+        {Ground(), "14,61.1,-7.4,1.1469,1.2722,12.70,27.10,1.2722,65.65073,1,,,0,,,1\r\n"},
+        {presetGround(kDefaultGroundPreset, feetToInches(50), false),
+         "14,61.1,-7.4,1.1469,1.2722,12.70,27.10,1.2722,65.65073,1,13,0.005,0,15.240,25,1\r\n"},
+        {perfectGround(feetToInches(50), false), "14,61.1,-7.4,1.1469,1.2722,12.70,27.10,1.2722,65.65073,1,,,1,15.240,25,1\r\n"},
+        {typedGround(20, 0.01f, metresToInches(10), true), "14,61.1,-7.4,1.1469,1.2722,12.70,27.10,1.2722,65.65073,1,20,0.01,0,10.000,25,1\r\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string csv = bandResultsCsv(d, {p}, c.ground);
+        EXPECT_TRUE(csv.starts_with("MHz,R ohms,X ohms,SWR against Zin,")) << csv;
+        EXPECT_TRUE(csv.ends_with(",In band\r\n" + c.row)) << csv;
+    }
+    EXPECT_TRUE(bandResultsTouchstone(d, {p}, presetGround(kDefaultGroundPreset, feetToInches(50), false))
                     .starts_with("! TORVA 3.40 band analysis of a log-periodic dipole array, NEC-2 (nec2c) over "
                                  "average ground (13, 0.005 S/m) at 50 ft\r\n"));
-    p.takeOff = NAN;
-    EXPECT_EQ(bandResultsCsv(d, {p}, Ground()), bandResultsCsv(d, {p}));
     EXPECT_EQ(bandResultsTouchstone(d, {p}, Ground()), bandResultsTouchstone(d, {p}));
     EXPECT_NE(bandResultsTouchstone(d, {p}).find("NEC-2 (nec2c) in free space\r\n"), std::string::npos);
 }

@@ -53,15 +53,18 @@ Number parsed(const std::string& text) {
 }
 
 
-// The files of those points, whole.
-const std::string kSweepCsv =
-    "MHz,R ohms,X ohms,SWR against Zin (65.65073 ohms),SWR against 50 ohms,Gain dBi,Front-to-back dB,"
-    "SWR on 50-ohm coax through a 1:1 balun\r\n"
-    "14,66.06925010681152,1e-07,1.0063750062173358,1.3213850021362303,6.25,5.84,1.3213850021362303\r\n"
-    "16.15,66.66666666666667,-45.678901234,1.969142001052306,2.268477675459774,5.5,3,2.268477675459774\r\n"
-    "20.55,12.345678901234567,-0.03333333333333333,5.317710300793887,4.050001953314103,5.01,22.95,"
-    "4.050001953314103\r\n"
-    "30,,,,,,,\r\n";
+// The files of those points, whole: R and X to the five significant digits
+// the engine prints, SWRs to four decimals, dB to two; the design's and the
+// place's columns on every row, the unsolved frequency's too.
+const std::string kHeader =
+    "MHz,R ohms,X ohms,SWR against Zin,SWR against 50 ohms,Gain dBi,Front-to-back dB,"
+    "SWR on 50-ohm coax through the best balun,Zin ohms,Balun ratio,Ground permittivity,"
+    "Ground conductivity S/m,Perfect ground,Height m,Take-off angle degrees,In band";
+const std::string kSweepCsv = kHeader + "\r\n"
+    "14,66.069,0.0000001,1.0064,1.3214,6.25,5.84,1.3214,65.65073,1,,,0,,,1\r\n"
+    "16.15,66.667,-45.679,1.9691,2.2685,5.50,3.00,2.2685,65.65073,1,,,0,,,1\r\n"
+    "20.55,12.346,-0.033333,5.3177,4.0500,5.01,22.95,4.0500,65.65073,1,,,0,,,1\r\n"
+    "30,,,,,,,,65.65073,1,,,0,,,1\r\n";
 const std::string kSweepTouchstone =
     "! TORVA 3.40 band analysis of a log-periodic dipole array, NEC-2 (nec2c) in free space\r\n"
     "! Design: Untitled Design\r\n"
@@ -93,7 +96,7 @@ TEST(BandResultsFiles, NumbersReadBackAndFrequenciesRiseStrictly) {
     double previous = 0;
     for (size_t i = 1; i < rows.size(); ++i) {
         const std::vector<std::string> f = split(rows[i], ',');
-        ASSERT_EQ(f.size(), 8u) << rows[i];
+        ASSERT_EQ(f.size(), 16u) << rows[i];
         const double F = parsed<double>(f[0]);
         EXPECT_GT(F, previous) << rows[i];
         previous = F;
@@ -123,9 +126,8 @@ TEST(BandResultsCsv, UnknownZinLeavesItsSwrEmpty) {
     d.Zin = 0;
     const std::vector<std::string> lines = crlfLines(bandResultsCsv(d, sweepPoints()));
     ASSERT_EQ(lines.size(), 5u);
-    EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (unknown),SWR against 50 ohms,Gain dBi,Front-to-back dB,"
-                        "SWR on 50-ohm coax through a 1:1 balun");
-    EXPECT_EQ(lines[1], "14,66.06925010681152,1e-07,,1.3213850021362303,6.25,5.84,1.3213850021362303");
+    EXPECT_EQ(lines[0], kHeader);
+    EXPECT_EQ(lines[1], "14,66.069,0.0000001,,1.3214,6.25,5.84,1.3214,,1,,,0,,,1");
 }
 
 // The last column is on 50-ohm coax through the balun that suits the band
@@ -136,13 +138,13 @@ TEST(BandResultsCsv, LastColumnThroughTheBandsBestBalun) {
     const std::vector<BandPoint> points = {{14, 180, 0, 6, 0}, {20, 250, 50, 6, 0}};
     const std::vector<std::string> lines = crlfLines(bandResultsCsv(d, points));
     ASSERT_EQ(lines.size(), 3u);
-    EXPECT_EQ(lines[0], "MHz,R ohms,X ohms,SWR against Zin (65.65073 ohms),SWR against 50 ohms,Gain dBi,"
-                        "Front-to-back dB,SWR on 50-ohm coax through a 4:1 balun");
-    const double expected[] = {1.1111111111, 1.3701562119};  // worked by hand against 200 ohms
+    EXPECT_EQ(lines[0], kHeader);
+    const char* expected[] = {"1.1111", "1.3702"};  // worked by hand against 200 ohms: 1.11111, 1.37016
     for (size_t i = 1; i < lines.size(); ++i) {
         const std::vector<std::string> f = split(lines[i], ',');
-        ASSERT_EQ(f.size(), 8u) << lines[i];
-        EXPECT_NEAR(parsed<double>(f[7]), expected[i - 1], 1e-9) << lines[i];
+        ASSERT_EQ(f.size(), 16u) << lines[i];
+        EXPECT_EQ(f[7], expected[i - 1]) << lines[i];
+        EXPECT_EQ(f[9], "4") << lines[i];  // the balun's ratio
     }
 }
 

@@ -3,11 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstdio>
+#include <cstring>
 
 #include "engine/figures/figures.h"
 #include "engine/figures/reflection.h"
 #include "format/numfmt.h"
 #include "model/feeder.h"
+#include "model/units.h"
 #include "version.h"
 
 namespace torva {
@@ -32,14 +35,6 @@ std::vector<BandPoint> ascending(std::vector<BandPoint> points) {
     return points;
 }
 
-// A table cell: the shortest text of a finite value, empty for one that is
-// not (the SWR of a load with no positive resistance).
-std::string cell(double value) { return std::isfinite(value) ? formatShortest(value) : std::string(); }
-
-// The engine prints its gains to two decimals, so a gain and a difference
-// of gains (the front-to-back) are worth that much and no binary residue:
-// 22.95, not 22.950000000000003.
-double hundredths(double dB) { return std::round(dB * 100.0) / 100.0 + 0.0; }
 
 // A shortest text written out plainly, without an exponent: "0.009675666"
 // for "9.675666e-03", "10000000000000000" for "1e+16".
@@ -56,6 +51,54 @@ std::string plainDecimal(const std::string& text) {
     if (whole <= 0) return out + "0." + std::string(size_t(-whole), '0') + digits;
     if (size_t(whole) >= digits.size()) return out + digits + std::string(size_t(whole) - digits.size(), '0');
     return out + digits.substr(0, size_t(whole)) + '.' + digits.substr(size_t(whole));
+}
+
+// A table cell of a value the program holds as it was given (a frequency,
+// a ground's constants, Zin): its shortest text, written plainly; empty for
+// one that is not finite.
+template <class Number>
+std::string shortestCell(Number value) {
+    return std::isfinite(value) ? plainDecimal(formatShortest(value)) : std::string();
+}
+
+// A cell to a fixed number of decimals (an SWR to four, a gain or a ratio
+// of gains in dB to the two the engine prints its gains in); empty for a
+// value that is not finite (the SWR of a load with no positive
+// resistance).
+std::string fixedCell(double value, int decimals) {
+    if (!std::isfinite(value)) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    // No "-0.00": a value that rounds to nothing has no sign.
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
+    return text;
+}
+
+// An impedance's part to the five significant digits the engine prints it
+// in ("137.84", "-9.2213", "0.00012346"), written plainly.
+std::string engineCell(double value) {
+    if (!std::isfinite(value)) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%.5g", value);
+    std::string out = plainDecimal(text);
+    if (out.find('.') != std::string::npos) {
+        // %g keeps no trailing zeros, but the plain form of "1e-07" may.
+        while (out.back() == '0') out.pop_back();
+        if (out.back() == '.') out.pop_back();
+    }
+    if (out == "-0") out = "0";
+    return out;
+}
+
+// The balun's ratio as a number: 1, 2 or 4; empty when no balun suits.
+std::string balunRatio(Balun balun) {
+    switch (balun) {
+        case Balun::OneToOne: return "1";
+        case Balun::TwoToOne: return "2";
+        case Balun::FourToOne: return "4";
+        case Balun::None: break;
+    }
+    return {};
 }
 
 // A value of the design in a comment line: one blank, then its shortest
@@ -91,30 +134,34 @@ std::string commentTitle(const Design& d) {
 
 std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
     const bool overGround = ground.overGround();
-    std::string text;
-    if (overGround)
-        text += "# TORVA band analysis, NEC-2 (nec2c) " + groundPlace(d, ground) +
-                "; gains and front-to-back at the take-off angle\r\n";
-    text += "MHz,R ohms,X ohms,";
-    text += "SWR against Zin (" + (zinKnown(d) ? formatShortest(d.Zin) + " ohms" : std::string("unknown")) + ")";
-    // The last column: on 50-ohm coax through the balun that suits the band
-    // best, as the band picture's second curve.
+    // The SWR on 50-ohm coax through the balun that suits the band best, as
+    // the band picture's second curve.
     const Balun balun = bestBalun(points).balun;
     const double coax = double(balunReference(balun));
-    text += ",SWR against 50 ohms,Gain dBi,Front-to-back dB,SWR on 50-ohm coax through a " + balunName(balun) +
-            " balun" + (overGround ? ",Take-off angle degrees" : "") + "\r\n";
+    // What every row says of the design and the place: the same on each, so
+    // that the tables of several designs and places stack.
+    std::string design = ',' + (zinKnown(d) ? shortestCell(d.Zin) : std::string()) + ',' + balunRatio(balun) + ',';
+    if (ground.kind == GroundKind::Real) design += shortestCell(ground.epsr) + ',' + shortestCell(ground.sigma);
+    else design += ',';
+    design += std::string(",") + (ground.kind == GroundKind::Perfect ? "1" : "0") + ',';
+    if (overGround) design += fixedCell(double(ground.height_in) / double(kInchesPerMetre), 3);
+    std::string text =
+        "MHz,R ohms,X ohms,SWR against Zin,SWR against 50 ohms,Gain dBi,Front-to-back dB,"
+        "SWR on 50-ohm coax through the best balun,Zin ohms,Balun ratio,Ground permittivity,"
+        "Ground conductivity S/m,Perfect ground,Height m,Take-off angle degrees,In band\r\n";
     for (const BandPoint& p : ascending(points)) {
-        // A frequency the engine could not solve keeps its row, its values
-        // empty.
-        if (!p.solved()) {
-            text += formatShortest(p.F) + std::string(overGround ? 8 : 7, ',') + "\r\n";
-            continue;
+        text += formatShortest(p.F) + ',';
+        // A frequency the engine could not solve keeps its row, the engine's
+        // figures empty.
+        if (p.solved()) {
+            text += engineCell(p.R) + ',' + engineCell(p.X) + ',';
+            if (zinKnown(d)) text += fixedCell(standingWaveRatio(p.R, p.X, double(d.Zin)), 4);
+            text += ',' + fixedCell(standingWaveRatio(p.R, p.X, 50.0), 4) + ',' + fixedCell(p.gain, 2) + ',' +
+                    fixedCell(p.frontToBack(), 2) + ',' + fixedCell(standingWaveRatio(p.R, p.X, coax), 4);
+        } else {
+            text += ",,,,,,";
         }
-        text += formatShortest(p.F) + ',' + cell(p.R) + ',' + cell(p.X) + ',';
-        if (zinKnown(d)) text += cell(standingWaveRatio(p.R, p.X, double(d.Zin)));
-        text += ',' + cell(standingWaveRatio(p.R, p.X, 50.0)) + ',' + cell(hundredths(p.gain)) + ',' +
-                cell(hundredths(p.frontToBack())) + ',' + cell(standingWaveRatio(p.R, p.X, coax)) +
-                (overGround ? ',' + cell(p.takeOff) : std::string()) + "\r\n";
+        text += design + ',' + (overGround && p.solved() ? shortestCell(p.takeOff) : std::string()) + ",1\r\n";
     }
     return text;
 }

@@ -12,17 +12,22 @@
 
 namespace torva {
 
-// The analysed band as a spreadsheet table: a header row, then one row per
-// frequency in strictly ascending order (a frequency found twice is listed
-// once) with MHz, R, X, SWR against Zin, SWR against 50 ohms, forward gain in
-// dBi and front-to-back in dB. Frequencies, R, X and SWR are the shortest
-// text that reads back to exactly the value found; gains and front-to-back
-// are rounded to the hundredths the engine prints its gains in. When the
-// design's Zin is unknown the header says so and the SWR against Zin is
-// left empty; so is an SWR that is not finite. A frequency the engine could
-// not solve keeps its row with every value empty. Lines end in CR LF.
-// Over ground, a first comment line says where the array was analysed, the
-// gains are those at the take-off angle and a last column holds it.
+// The analysed band as a table that any CSV reader takes: a header row of
+// names that never carry values, then one row per frequency in strictly
+// ascending order (a frequency found twice is listed once), every cell a
+// number or empty, the same 16 columns for every design and place:
+//   MHz; R and X in ohms to the five significant digits the engine prints;
+//   SWR against Zin, against 50 ohms and on 50-ohm coax through the
+//   band's best balun, to 4 decimals; forward gain dBi and front-to-back
+//   dB to the engine's 2 decimals (over ground both at the take-off
+//   angle); the design's Zin in ohms; the best balun's ratio (1, 2 or 4);
+//   the ground's relative permittivity and conductivity in S/m (empty in
+//   free space and over perfect ground); perfect ground (1, else 0); the
+//   boom's height in metres and the take-off angle in degrees (both empty
+//   in free space); whether the row lies in a band that matters (1).
+// An unknown Zin leaves it and the SWR against it empty; so is an SWR that
+// is not finite. A frequency the engine could not solve keeps its row with
+// the engine's figures empty. Lines end in CR LF.
 std::string bandResultsCsv(const Design& design, const std::vector<BandPoint>& points,
                            const Ground& ground = Ground());
 
