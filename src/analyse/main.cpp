@@ -311,7 +311,11 @@ int run(const AnalyseOptions& o) {
     for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile})
         if (const std::string refusal = file->empty() ? "" : outputRefusal(*file); !refusal.empty())
             return failure("cannot write " + *file + ": " + refusal);
-    if (!recallDesignFile(d, o.designFile, reason)) return failure("cannot read " + o.designFile + ": " + reason);
+    switch (readDesignFile(d, o.designFile, reason)) {
+    case DesignFileRead::Read: break;
+    case DesignFileRead::Unreadable: return failure("cannot read " + o.designFile + ": " + reason);
+    case DesignFileRead::NotParameterFile: return failure(o.designFile + " is not a parameter file: " + reason);
+    }
     if (auto fault = calculate(d, o)) return failure(*fault);
 
     const unsigned engines = o.jobs > 0 ? o.jobs : engineSlots();

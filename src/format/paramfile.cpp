@@ -121,6 +121,79 @@ bool recallParameterFile(Design& d, const std::string& name, const std::string& 
     return true;
 }
 
+namespace {
+
+// A field of a parameter file written as a number, whole.
+bool numberField(std::string_view f) {
+    size_t i = 0;
+    if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
+    std::string word(f.substr(i));
+    for (char& c : word) c = char(std::tolower(static_cast<unsigned char>(c)));
+    if (word == "nan" || word == "inf" || word == "infinity") return true;
+    // &H, &O and &B forms, which the reader takes too.
+    if (word.size() > 2 && word[0] == '&') {
+        const std::string_view digits = word[1] == 'h' ? "0123456789abcdef" : word[1] == 'o' ? "01234567"
+                                      : word[1] == 'b' ? "01" : "";
+        return !digits.empty() && word.find_first_not_of(digits, 2) == std::string::npos;
+    }
+    auto digits = [&] {
+        const size_t start = i;
+        while (i < f.size() && std::isdigit(static_cast<unsigned char>(f[i]))) ++i;
+        return i - start;
+    };
+    size_t mantissa = digits();
+    if (i < f.size() && f[i] == '.') {
+        ++i;
+        mantissa += digits();
+    }
+    if (mantissa == 0) return false;
+    if (i < f.size() && (f[i] == 'e' || f[i] == 'E' || f[i] == 'd' || f[i] == 'D')) {
+        ++i;
+        if (i < f.size() && (f[i] == '+' || f[i] == '-')) ++i;
+        if (digits() == 0) return false;
+    }
+    return i == f.size();
+}
+
+}  // namespace
+
+bool holdsParameterValues(std::string_view text, bool full) {
+    auto isBlank = [](char c) { return c == ' ' || c == '\t'; };
+    const int count = full ? kFullFileValues : kShortFileValues;
+    size_t pos = 0;
+    for (int n = 0; n < count; ++n) {
+        // Separators as the recall takes them: blanks and tabs around at
+        // most one comma or line end.
+        while (pos < text.size() && isBlank(text[pos])) ++pos;
+        if (n > 0 && pos < text.size()) {
+            if (text[pos] == ',' || text[pos] == '\n') {
+                ++pos;
+            } else if (text[pos] == '\r') {
+                ++pos;
+                if (pos < text.size() && text[pos] == '\n') ++pos;
+            }
+            while (pos < text.size() && isBlank(text[pos])) ++pos;
+        }
+        const size_t start = pos;
+        while (pos < text.size() && !isBlank(text[pos]) && text[pos] != ',' && text[pos] != '\r' && text[pos] != '\n')
+            ++pos;
+        if (!numberField(text.substr(start, pos - start))) return false;
+    }
+    return true;
+}
+
+DesignFileRead readDesignFile(Design& d, const std::string& path, std::string& reason) {
+    const bool full = parameterFileKind(path) == ParameterFileKind::Full;
+    std::string bytes;
+    if (!readFileStart(path, bytes, reason)) return DesignFileRead::Unreadable;
+    if (!holdsParameterValues(bytes, full)) {
+        reason = cat("it does not begin with the", float(full ? kFullFileValues : kShortFileValues),
+                     full ? " numbers of a .LPD parameter file" : " numbers of a .LPA parameter file");
+        return DesignFileRead::NotParameterFile;
+    }
+    return recallDesignFile(d, path, reason) ? DesignFileRead::Read : DesignFileRead::Unreadable;
+}
+
 bool recallDesignFile(Design& d, const std::string& path, std::string& reason) {
     const bool full = parameterFileKind(path) == ParameterFileKind::Full;
     // The title is the file's name as the file manager shows it, without

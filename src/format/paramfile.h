@@ -49,4 +49,18 @@ bool recallParameterFile(Design& design, const std::string& name, const std::str
 // its extension and its title the file's name without folder and extension.
 bool recallDesignFile(Design& design, const std::string& path, std::string& reason);
 
+// Whether a parameter file's text holds its format's values as numbers
+// (full: twelve, short: nine), split as the recall splits them: each field
+// written as a number (a sign, digits with or without a point, an exponent
+// with E or D; nan and inf are numbers too). An empty file, a text file of
+// words, a picture or a short file named .LPD does not: the recall would
+// read it as zeros.
+bool holdsParameterValues(std::string_view text, bool full);
+
+// A design file named to a script: read as recallDesignFile does, but
+// refused, the design untouched, when its text does not hold the format's
+// numbers (reason then says so, naming the format).
+enum class DesignFileRead { Read, Unreadable, NotParameterFile };
+DesignFileRead readDesignFile(Design& design, const std::string& path, std::string& reason);
+
 }  // namespace torva

@@ -175,6 +175,12 @@ TEST(Analyse, FailuresGiveOneLineAndWriteNothing) {
     noSigma.ZCHAR = 73;
     std::ofstream("NOSIGMA.LPD") << parameterLine(noSigma, true) << "\r\n";
     std::ofstream("HUGE.LPD") << " 14 30 .9 .16 896.528 4 137.648 1e39 1 1e39 1 73\r\n";
+    // Files that are no parameter files, which the recall would read as
+    // zeros: empty, words, a short file named .LPD, a field with a word.
+    std::ofstream("EMPTY.LPD");
+    std::ofstream("WORDS.LPD") << "My antenna notes: 14 to 30 MHz\n";
+    std::ofstream("NINE.LPD") << parameterLine(testing::workedDesign(), false) << "\r\n";
+    std::ofstream("WORD.LPA") << " 14 30 .9 .16 896.528 11 137.648 x 1\r\n";
     const fs::path failing = testing::fakeEngine(dir, "echo 'singular matrix' >&2\nexit 3\n");
     const std::string path = std::getenv("PATH");
     struct Case {
@@ -184,6 +190,18 @@ TEST(Analyse, FailuresGiveOneLineAndWriteNothing) {
     };
     const Case cases[] = {
         {{"NONE.LPD"}, path, "torva-analyse: cannot read NONE.LPD: No such file or directory\n"},
+        {{"EMPTY.LPD"}, path,
+         "torva-analyse: EMPTY.LPD is not a parameter file: it does not begin with the 12 numbers of a .LPD "
+         "parameter file\n"},
+        {{"WORDS.LPD"}, path,
+         "torva-analyse: WORDS.LPD is not a parameter file: it does not begin with the 12 numbers of a .LPD "
+         "parameter file\n"},
+        {{"NINE.LPD"}, path,
+         "torva-analyse: NINE.LPD is not a parameter file: it does not begin with the 12 numbers of a .LPD "
+         "parameter file\n"},
+        {{"WORD.LPA"}, path,
+         "torva-analyse: WORD.LPA is not a parameter file: it does not begin with the 9 numbers of a .LPA "
+         "parameter file\n"},
         {{"SHORT.LPA"}, path,
          "torva-analyse: SHORT.LPA: no feeder impedance above 72 ohms (ZCHAR = 0): give the wanted input "
          "impedance with --zin OHMS, or tune the feeder with --tune\n"},

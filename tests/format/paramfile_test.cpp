@@ -55,5 +55,33 @@ TEST(ParameterReader, ReadingRules) {
     for (const Case& c : cases) EXPECT_EQ(readParameterValues(c.text, c.count), c.values) << c.what;
 }
 
+// What counts as a parameter file for a script: its format's values, each
+// written as a number, split as the reader splits them.
+TEST(ParameterReader, HoldsTheFormatsNumbers) {
+    struct Case {
+        const char* what;
+        std::string text;
+        bool full;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"the writer's full line", " 14 30 0.9 0.16 896.5281 11 137.6476 430.1486 1 0.3486784 1 274\r\n", true, true},
+        {"the writer's short line", " 14 30 0.9 0.16 896.5281 11 137.6476 430.1486 1\r\n", false, true},
+        {"exponents, signs, prefixes, commas, lines", "1.5e2,2d2\n1.6E-001 5.e-002\r\n-.5 +3 &H1f &o17 &B101", false, true},
+        {"nan and inf are numbers the calculation refuses", "14 30 nan .16 1 -inf 1 1 1", false, true},
+        {"what follows the values does not count", "1 2 3 4 5 6 7 8 9 and notes", false, true},
+        {"an empty file", "", false, false},
+        {"a short line named full", " 14 30 0.9 0.16 896.5281 11 137.6476 430.1486 1\r\n", true, false},
+        {"words", "My antenna notes: 14 to 30 MHz", false, false},
+        {"a field with a word", "14 30 .9 .16 896 11 137 x 1", false, false},
+        {"a number run into a word", "14 30 .9 .16 896 11 137 12abc 1", false, false},
+        {"an empty field", "14,,30,.9,.16,896,11,137,1", false, false},
+        {"no exponent after its letter", "14 30 .9 .16 896 11 137 1e 1", false, false},
+        {"a point alone", "14 30 . .16 896 11 137 1 1", false, false},
+        {"a prefix with no digit of its kind", "14 30 .9 .16 896 11 137 &B12 1", false, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(holdsParameterValues(c.text, c.full), c.holds) << c.what;
+}
+
 }  // namespace
 }  // namespace torva::testing
