@@ -6,7 +6,9 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <iostream>
@@ -56,7 +58,7 @@ std::string trimmed(const std::string& line) {
 // lines alone.
 class TerminalProgress {
 public:
-    TerminalProgress() : shown_(isatty(STDERR_FILENO) == 1) {}
+    TerminalProgress() : shown_(isatty(STDERR_FILENO) == 1), started_(std::chrono::steady_clock::now()) {}
     ~TerminalProgress() { clear(); }
     TerminalProgress(const TerminalProgress&) = delete;
     TerminalProgress& operator=(const TerminalProgress&) = delete;
@@ -81,8 +83,21 @@ public:
         line_.clear();
     }
 
+    // The time left, from the time the work has taken so far and the share
+    // of it done (0 to 1): "estimating time left" until some is done, then
+    // "40 s left" or, past two minutes, "3 min left".
+    std::string timeLeft(double share) const {
+        if (!(share > 0)) return "estimating time left";
+        const double elapsed_s =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - started_).count();
+        const double left_s = elapsed_s * (1.0 - std::min(share, 1.0)) / share;
+        if (left_s > 120) return trimmed(cat(float(std::ceil(left_s / 60)), " min left"));
+        return trimmed(cat(float(std::ceil(left_s)), " s left"));
+    }
+
 private:
     bool shown_;
+    std::chrono::steady_clock::time_point started_;
     std::string line_;
 };
 
@@ -132,11 +147,13 @@ std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
 std::optional<std::string> analyse(const Design& d, unsigned engines, std::vector<BandPoint>& points,
                                    const Ground& ground = Ground()) {
     TerminalProgress progress;
-    double share = 0;
     std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engines, kBandPictureColumns, [&](const RefineProgress& p) {
-        share = progressShare(p, share);
-        progress.show(cat("Analysing in nec2c: frequencies done", float(p.done), " of", float(p.total), " (",
-                          pat("###", 100.0 * share), " %)"));
+        // Frequencies done against those known so far; the refinement may
+        // add more, which the time left counts as it expects them.
+        const double expected = double(std::max(p.expected, p.total));
+        progress.show(cat("Analysing in nec2c:", float(p.done), " of", float(p.total), " frequencies done",
+                          p.refining ? " (refining)" : "", ", ",
+                          progress.timeLeft(expected > 0 ? double(p.done) / expected : 0.0)));
         return true;
     }, {ground});
     BandAnalysis& band = sweeps.front();
@@ -174,9 +191,14 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
     {
         TerminalProgress progress;
         tuning = tuneFeeder(d, engines, kBandPictureColumns, [&](const TuneProgress& t) {
+            // The time left by the frequencies the tuning is now expected to
+            // take: it may end sooner.
+            const double share = t.frequenciesExpected > 0
+                                     ? double(t.frequenciesDone) / double(t.frequenciesExpected) : 0.0;
             progress.show(cat("Tuning the feeder in nec2c: step", float(t.step + 1), " of up to", float(t.steps),
                               ", feeders finished", float(t.candidatesDone), " of", float(t.candidatesKnown),
-                              ", trying", pat("####", t.lowestFeeder), " to", pat("####", t.highestFeeder), " ohms"));
+                              ", trying", pat("####", t.lowestFeeder), " to", pat("####", t.highestFeeder), " ohms, ",
+                              progress.timeLeft(share)));
             return true;
         }, ground);
     }
@@ -244,7 +266,8 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
         TerminalProgress progress;
         found = optimiseArray(d, limits, engines, kBandPictureColumns, [&](const OptimiseProgress& p) {
             std::string line = cat("Optimising in nec2c: step", float(p.step), " of", float(p.steps), ",",
-                                   float(p.tried), " designs tried (", pat("###", double(p.share1000) / 10.0), " %)");
+                                   float(p.tried), " tried,", float(std::lround(double(p.share1000) / 10.0)), " %, ",
+                                   progress.timeLeft(double(p.share1000) / 1000.0));
             if (const OptimiseCandidate* b = p.best) {
                 const double worst = b->balun.worstSwr;
                 line += cat("; best TAU", pat("##.###", b->design.TAU), ", SIGMA", pat("##.###", b->design.SIGMA), ",",

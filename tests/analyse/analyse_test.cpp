@@ -490,8 +490,14 @@ TEST(Analyse, ProgressOnlyOnATerminal) {
     const TerminalRun run = runOnTerminal({"WORKED.LPD"});
     ASSERT_EQ(run.status, 0);
     const std::string& shown = run.shown;
-    EXPECT_TRUE(shown.starts_with("\rAnalysing in nec2c: frequencies done")) << shown;
-    EXPECT_NE(shown.find("\rAnalysing in nec2c: frequencies done"), shown.rfind("\rAnalysing in nec2c: frequencies done"));
+    EXPECT_TRUE(shown.starts_with("\rAnalysing in nec2c: 0 of 41 frequencies done, estimating time left")) << shown;
+    EXPECT_NE(shown.find("\rAnalysing in nec2c:"), shown.rfind("\rAnalysing in nec2c:"));
+    // Done against known, and the time left once some are done; while
+    // the refinement adds midpoints it says so.
+    EXPECT_TRUE(std::regex_search(shown, std::regex("\r" "Analysing in nec2c: [1-9][0-9]* of [0-9]+ frequencies "
+                                                    "done( \\(refining\\))?, [0-9]+ s left")))
+        << shown;
+    EXPECT_NE(shown.find(" frequencies done (refining), "), std::string::npos) << shown;
     EXPECT_EQ(shown.find('\n'), std::string::npos);
     // The last thing written blanks the line.
     const size_t last = shown.rfind('\r', shown.size() - 2);
@@ -820,9 +826,11 @@ TEST(AnalyseOptimise, ProgressFitsTheTerminal) {
     const TerminalRun run = runOnTerminal({"--optimise", "--elements", "6", "SMALL.LPD"}, 80);
     ASSERT_EQ(run.status, 0) << run.shown;
     const std::string& shown = run.shown;
-    EXPECT_TRUE(shown.starts_with("\r" "Optimising in nec2c: step 1 of 3, 0 designs tried (  0 %)")) << shown;
+    EXPECT_TRUE(shown.starts_with("\r" "Optimising in nec2c: step 1 of 3, 0 tried, 0 %, estimating time left"))
+        << shown;
+    EXPECT_TRUE(std::regex_search(shown, std::regex(" tried, [1-9][0-9]* %, [0-9]+ (s|min) left"))) << shown;
     EXPECT_NE(shown.find("\r" "Optimising in nec2c: step 3 of 3,"), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" designs tried (100 %); best TAU 0."), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" tried, 100 %, 0 s left; best TAU 0."), std::string::npos) << shown;
     // The table starts on a blanked line, after the last progress.
     const size_t table = shown.find("Optimised in nec2c:");
     ASSERT_NE(table, std::string::npos) << shown;
