@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "analyse/options.h"
+#include "analyse/tables.h"
 #include "engine/figures/band.h"
 #include "engine/nec/context.h"
 #include "engine/figures/figures.h"
@@ -163,22 +164,10 @@ std::optional<std::string> analyse(const Design& d, unsigned engines, std::vecto
     return std::nullopt;
 }
 
-// The candidates of a feeder tuning as a table for standard error, the
-// chosen one marked.
-std::string candidatesTable(const FeederTuning& tuning) {
-    std::string table = cat("Feeder tuning in nec2c:", float(tuning.candidates.size()), " feeders,",
-                            float(tuning.engineRuns), " frequencies analysed\n");
-    table += "  Feeder ohms  Zin ohms  Balun  Worst SWR  Lowest gain dBi  Lowest F/B dB\n";
-    for (size_t i = 0; i < tuning.candidates.size(); ++i) {
-        const FeederCandidate& c = tuning.candidates[i];
-        const double worst = c.balun.worstSwr;
-        table += cat("        ", pat("#####", c.ZCHAR), "     ", pat("#####", c.Zin), "    ", balunName(c.balun.balun),
-                     "     ", std::isfinite(worst) ? cat(pat("###.##", worst)) : std::string("  none"),
-                     "           ", pat("###.##", c.lowestGain), "          ", pat("###.#", c.lowestFrontToBack),
-                     i == tuning.chosen ? "  <- chosen" : "", "\n");
-    }
-    return table;
-}
+// Where the tuning's and the optimisation's tables go as text: standard
+// output when the band's CSV goes to a file, standard error when standard
+// output carries the CSV.
+std::ostream& tableStream(const AnalyseOptions& o) { return o.csvFile.empty() ? std::cerr : std::cout; }
 
 // The feeder tuned in the engine, the array given the chosen feeder and
 // analysed with it as the band picture analyses it after K, so that the
@@ -186,7 +175,8 @@ std::string candidatesTable(const FeederTuning& tuning) {
 // why not. (The tuning measures its feeders on a sweep they share, solving
 // each feeder's lines outside the engine; the files hold the engine's own
 // figures for the array with its feeder.)
-std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoint>& points, const Ground& ground) {
+std::optional<std::string> tune(Design& d, const AnalyseOptions& o, unsigned engines, std::vector<BandPoint>& points,
+                                const Ground& ground, std::string& tableCsv) {
     FeederTuning tuning;
     {
         TerminalProgress progress;
@@ -205,47 +195,10 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
     if (tuning.end == AnalysisEnd::Failed) return tuning.problem;
     if (tuning.end == AnalysisEnd::Stopped || tuning.candidates.empty())
         return std::string("the feeder tuning was stopped");
-    std::cerr << candidatesTable(tuning) << std::flush;
+    tableStream(o) << tuningTable(tuning) << std::flush;
+    tableCsv = tuningTableCsv(tuning);
     d = withFeeder(d, tuning.candidates[tuning.chosen].ZCHAR);
     return analyse(d, engines, points, ground);
-}
-
-// A boom length as the design's display gives it: metres, or feet.
-std::string boomText(const Design& display, float boom_in) {
-    return metricDisplay(display) ? cat(pat("#####.##", inchesToMetres(boom_in)))
-                                  : cat(pat("######.#", inchesToFeet(boom_in)));
-}
-
-// The text with blanks before it to fill `width` columns.
-std::string rightAligned(const std::string& text, size_t width) {
-    return text.size() < width ? std::string(width - text.size(), ' ') + text : text;
-}
-
-// One design of the optimisation's table: its label, shape, feeder and
-// figures over the band.
-std::string optimisedRow(const std::string& label, const OptimiseCandidate& c, const Design& display, bool chosen) {
-    const Design& d = c.design;
-    const double worst = c.balun.worstSwr;
-    return cat(rightAligned(label, 8), " ", pat("##.###", d.TAU), " ", pat("##.###", d.SIGMA), "      ",
-               pat("####", d.N), " ", boomText(display, d.BL), "        ", pat("#####", d.ZCHAR), "    ",
-               balunName(c.balun.balun), "    ", std::isfinite(worst) ? cat(pat("####.##", worst)) : std::string("   none"),
-               "          ", pat("####.##", c.lowestGain), "        ", pat("####.##", c.meanGain), "         ",
-               pat("#####.#", c.lowestFrontToBack), chosen ? "  <- chosen" : "", "\n");
-}
-
-// The optimisation's designs as a table for standard error: the best few,
-// the chosen first and marked, then the design as recalled.
-std::string optimisedTable(const Optimisation& o, const OptimiseCandidate& now) {
-    const Design& display = now.design;
-    std::string table = cat("Optimised in nec2c:", float(o.tried), " designs tried,", float(o.engineSolutions),
-                            " engine solutions\n");
-    table += cat("  Design    TAU  SIGMA  Elements  ", metricDisplay(display) ? " Boom m" : "Boom ft",
-                 "  Feeder ohms  Balun  Worst SWR  Lowest gain dBi  Mean gain dBi  Lowest F/B dB\n");
-    for (size_t i = 0; i < o.best.size(); ++i)
-        table += optimisedRow(cat(float(i + 1)), o.best[i], display, i == 0);
-    table += optimisedRow("now", now, display, false);
-    if (!o.best.front().within) table += "No design is within the limits: the nearest is chosen.\n";
-    return table;
 }
 
 // The array optimised in the engine within the limits asked for (the band
@@ -253,7 +206,7 @@ std::string optimisedTable(const Optimisation& o, const OptimiseCandidate& now) 
 // error and the chosen one made the design and analysed as the band
 // picture analyses it; or the one line why not.
 std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsigned engines,
-                                    std::vector<BandPoint>& points) {
+                                    std::vector<BandPoint>& points, std::string& tableCsv) {
     OptimiseLimits limits;
     limits.longestBoom = opts.boom_in.value_or(d.BL);
     limits.mostElements = opts.mostElements.value_or(kDefaultMostElements);
@@ -291,7 +244,9 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     std::vector<BandPoint> recalled;
     if (auto fault = analyse(d, engines, recalled)) return fault;
     const EntryWay way = d.TAUSIGMA == "N" ? EntryWay::ElementCount : EntryWay::TauSigma;
-    std::cerr << optimisedTable(found, measureCandidate(d, way, std::move(recalled), limits)) << std::flush;
+    const OptimiseCandidate now = measureCandidate(d, way, std::move(recalled), limits);
+    tableStream(opts) << optimisationTable(found, now) << std::flush;
+    tableCsv = optimisationTableCsv(found, now);
     d = found.best.front().design;
     return analyse(d, engines, points);
 }
@@ -331,7 +286,7 @@ int run(const AnalyseOptions& o) {
     // Every file asked for could be written, before any work: a folder
     // missing or closed, a file the user may not write, a directory or a
     // device that takes no file in the way.
-    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile})
+    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile, &o.tableFile})
         if (const std::string refusal = file->empty() ? "" : outputRefusal(*file); !refusal.empty())
             return failure("cannot write " + *file + ": " + refusal);
     switch (readDesignFile(d, o.designFile, reason)) {
@@ -349,8 +304,9 @@ int run(const AnalyseOptions& o) {
     AnalysisContext where;
     if (const std::string refusal = where.takeGround(d, o.ground); !refusal.empty())
         return failure(o.designFile + ": " + refusal);
-    if (auto fault = o.optimise ? optimise(d, o, engines, points)
-                     : o.tune   ? tune(d, engines, points, where.ground())
+    std::string tableCsv;
+    if (auto fault = o.optimise ? optimise(d, o, engines, points, tableCsv)
+                     : o.tune   ? tune(d, o, engines, points, where.ground(), tableCsv)
                                 : analyse(d, engines, points, where.ground()))
         return failure(*fault);
     // Frequencies the engine could not solve are no results: the figures
@@ -370,8 +326,13 @@ int run(const AnalyseOptions& o) {
         !writeFileAtomically(o.outFile, parameterLine(d, parameterFileKind(o.outFile) == ParameterFileKind::Full) + "\r\n",
                              reason))
         return failure("cannot write " + o.outFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile}));
+    if (!o.tableFile.empty() && !writeFileAtomically(o.tableFile, tableCsv, reason))
+        return failure("cannot write " + o.tableFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile, o.outFile}));
     if (o.csvFile.empty() && !writeStandardOutput(csv, reason))
         return failure("cannot write the CSV to standard output: " + reason);
+    // The tuning's or the optimisation's table went to standard output.
+    if (!o.csvFile.empty() && !(std::cout << std::flush))
+        return failure("cannot write the table to standard output" + writtenBefore({o.csvFile, o.s1pFile, o.outFile, o.tableFile}));
     return 0;
 }
 

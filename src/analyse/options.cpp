@@ -25,11 +25,13 @@ namespace {
 constexpr const char* kName = "torva-analyse";
 
 void printUsage() {
-    std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune] [--jobs N] [--zin OHMS]\n"
+    std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune [--table FILE]] [--jobs N]\n"
+                 "                     [--zin OHMS]\n"
                  "                     [--ground G --height H [--vertical]]\n"
                  "                     DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
-                 "                     [--fb DB] [--out FILE.LPD] [--csv FILE] [--s1p FILE]\n"
+                 "                     [--fb DB] [--out FILE.LPD] [--table FILE] [--csv FILE]\n"
+                 "                     [--s1p FILE]\n"
                  "                     [--jobs N] [--zin OHMS] DESIGN.LPD | DESIGN.LPA\n"
                  "Recall a TORVA parameter file, calculate the log-periodic dipole array with\n"
                  "the file's feeder impedance, analyse it over its band in the NEC-2 engine\n"
@@ -39,14 +41,15 @@ void printUsage() {
                  "  --csv FILE    write the CSV table to FILE instead of standard output\n"
                  "  --s1p FILE    also write S11 referred to 50 ohms as a Touchstone file\n"
                  "  --tune        tune the feeder in the engine first, analyse with the chosen\n"
-                 "                feeder and print the feeders tried on standard error\n"
+                 "                feeder and print the feeders tried (on standard output\n"
+                 "                when the CSV goes to a file, standard error otherwise)\n"
                  "  --jobs N      run N engines at once (default: one per online processor)\n"
                  "  --zin OHMS    find the feeder for this input impedance, as the\n"
                  "                calculation does when asked, instead of the file's feeder\n"
                  "  --optimise    optimise the array in the engine first (TAU, SIGMA, element\n"
                  "                count and feeder for the highest lowest gain within the\n"
                  "                limits below), analyse the chosen design and print the\n"
-                 "                designs compared on standard error\n"
+                 "                designs compared (where --tune prints its feeders)\n"
                  "  --boom LENGTH the longest boom, with its unit: 22.8m, 74.7ft or 896.5in\n"
                  "                (default: the design's boom)\n"
                  "  --elements N  the most elements, 4 to 65 (default 40)\n"
@@ -55,6 +58,8 @@ void printUsage() {
                  "  --fb DB       the lowest front-to-back ratio allowed (default 15 dB)\n"
                  "  --out FILE    write the chosen design as a parameter file (.LPD full,\n"
                  "                .LPA short)\n"
+                 "  --table FILE  with --tune or --optimise: write the feeders tried or the\n"
+                 "                designs compared as a CSV table to FILE\n"
                  "  --ground G    analyse over ground: perfect, a preset (very-good, good,\n"
                  "                average, poor, very-poor, sea, fresh) or EPSR,SIGMA (S/m)\n"
                  "  --height H    the boom's height over the ground with its unit: 15m, 50ft\n"
@@ -185,7 +190,7 @@ std::string outputClash(const AnalyseOptions& o) {
         const char* option;
         const std::string& file;
     };
-    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile}, {"--out", o.outFile}};
+    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile}, {"--out", o.outFile}, {"--table", o.tableFile}};
     const auto design = outputPlace(o.designFile);
     const auto standardOutput = o.csvFile.empty() ? outputPlace(STDOUT_FILENO) : std::nullopt;
     for (size_t i = 0; i < std::size(outputs); ++i) {
@@ -220,7 +225,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const bool limit = arg == "--boom" || arg == "--elements" || arg == "--swr" || arg == "--fb";
         const bool takesValue =
-            arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin" || arg == "--out" || limit;
+            arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin" || arg == "--out" || arg == "--table" ||
+            limit;
         const bool placeValue = arg == "--ground" || arg == "--height";
         if (options && placeValue && i + 1 >= argc) {
             o.error = name + ": " + std::string(arg) + (arg == "--ground" ? " needs a ground" : " needs a height");
@@ -255,8 +261,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
             o.version = true;
         } else if (options && arg == "--tune") {
             o.tune = true;
-        } else if (options && (arg == "--csv" || arg == "--s1p")) {
-            (arg == "--csv" ? o.csvFile : o.s1pFile) = argv[++i];
+        } else if (options && (arg == "--csv" || arg == "--s1p" || arg == "--table")) {
+            (arg == "--csv" ? o.csvFile : arg == "--s1p" ? o.s1pFile : o.tableFile) = argv[++i];
         } else if (options && arg == "--jobs") {
             const std::string_view value = argv[++i];
             if (const auto jobs = engineCount(value))
@@ -332,6 +338,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     for (const std::string* other : {&o.csvFile, &o.s1pFile})
         if (o.error.empty() && !o.outFile.empty() && o.outFile == *other)
             o.error = name + ": --out and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.outFile + "'";
+    if (o.error.empty() && !o.tableFile.empty() && !o.optimise && !o.tune && !o.help && !o.version)
+        o.error = name + ": --table goes only with --tune or --optimise";
     if (o.error.empty() && !o.designFile.empty()) o.error = outputClash(o);
     if (o.error.empty() && !o.optimise && !optimiseOnly.empty() && !o.help && !o.version)
         o.error = name + ": " + optimiseOnly + " goes only with --optimise";

@@ -22,6 +22,7 @@ struct AnalyseOptions {
     std::optional<double> worstSwr;         // 1 or more
     std::optional<double> lowestFrontToBack;  // dB
     std::string outFile;      // the chosen design as a parameter file (.LPD full, .LPA short)
+    std::string tableFile;    // the tuning's or the optimisation's table as CSV
     // Where the band is analysed: --ground, --height (inches here), --vertical.
     Ground ground;
     bool heightGiven = false;

@@ -116,6 +116,9 @@ TEST(Analyse, HelpVersionAndUsageFaults) {
         {{"notes.txt"}, 2, "torva-analyse: 'notes.txt' is not a design file (NAME.LPD or NAME.LPA)\n"},
         {{"A.LPD", "B.lpa"}, 2, "torva-analyse: a second design file 'B.lpa': only one can be analysed\n"},
         {{"--csv", "R", "--s1p", "R", "W.LPD"}, 2, "torva-analyse: --csv and --s1p both name 'R'\n"},
+        {{"--table", "T.CSV", "W.LPD"}, 2, "torva-analyse: --table goes only with --tune or --optimise\n"},
+        {{"--tune", "--table", "R", "--csv", "R", "W.LPD"}, 2,
+         "torva-analyse: --csv 'R' and --table 'R' name the same file\n"},
     };
     for (const Case& c : cases) {
         std::string what;
@@ -403,16 +406,17 @@ TEST(Analyse, OutputsAreCheckedBeforeAnyEngineStarts) {
     EXPECT_EQ(fs::read_symlink("TOW.CSV"), "W.LPD");
 }
 
-// The feeder tuned first: the candidates' table on standard error, one of
-// them chosen, and the results those of the array with the chosen feeder,
-// the same as a file holding that feeder gives without the tuning.
+// The feeder tuned first: the candidates' table on standard output (the
+// CSV goes to a file) and as CSV (--table), one of them chosen, and the
+// results those of the array with the chosen feeder, the same as a file
+// holding that feeder gives without the tuning.
 TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
     testing::TempDir dir;
     writeWorkedFile("WORKED.LPD");
-    const Result tuned = runAnalyse({"--tune", "--csv", "TUNED.CSV", "WORKED.LPD"});
+    const Result tuned = runAnalyse({"--tune", "--csv", "TUNED.CSV", "--table", "FEEDERS.CSV", "WORKED.LPD"});
     ASSERT_EQ(tuned.status, 0) << tuned.err;
-    EXPECT_EQ(tuned.out, "");
-    std::istringstream lines(tuned.err);
+    EXPECT_EQ(tuned.err, "");
+    std::istringstream lines(tuned.out);
     std::string line;
     ASSERT_TRUE(std::getline(lines, line));
     std::smatch m;
@@ -426,11 +430,13 @@ TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
     EXPECT_EQ(line, "  Feeder ohms  Zin ohms  Balun  Worst SWR  Lowest gain dBi  Lowest F/B dB");
     const std::regex row(R"( +(\d+) +\d+ +(1:1|2:1|4:1) +(\d+\.\d\d|none) +-?\d+\.\d\d +-?\d+\.\d( +<- chosen)?)");
     std::vector<float> tried;
+    std::vector<std::string> worst;
     float chosen = 0;
     size_t chosenRows = 0;
     while (std::getline(lines, line)) {
         ASSERT_TRUE(std::regex_match(line, m, row)) << line;
         tried.push_back(std::stof(m[1]));
+        worst.push_back(m[3]);
         if (m[4].matched) {
             chosen = tried.back();
             ++chosenRows;
@@ -441,6 +447,24 @@ TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
     EXPECT_EQ(tried.front(), 73);
     EXPECT_EQ(tried.back(), 600);
     ASSERT_EQ(chosenRows, 1u);
+
+    // The same feeders as CSV, row for row: the worst SWR to 4 decimals
+    // where the text has 2, the chosen one marked 1.
+    std::istringstream csvRows(readFile("FEEDERS.CSV"));
+    ASSERT_TRUE(std::getline(csvRows, line));
+    EXPECT_EQ(line, "Feeder ohms,Zin ohms,Balun ratio,Worst SWR,Lowest gain dBi,Mean gain dBi,Lowest F/B dB,Chosen\r");
+    const std::regex csvRow(R"((\d+),[0-9.]+,(1|2|4),(\d+\.\d{4})?,-?\d+\.\d\d,-?\d+\.\d\d,-?\d+\.\d\d,(0|1)\r)");
+    for (size_t i = 0; i < tried.size(); ++i) {
+        ASSERT_TRUE(std::getline(csvRows, line));
+        ASSERT_TRUE(std::regex_match(line, m, csvRow)) << line;
+        EXPECT_EQ(std::stof(m[1]), tried[i]) << line;
+        if (worst[i] == "none")
+            EXPECT_FALSE(m[3].matched) << line;
+        else
+            EXPECT_NEAR(std::stod(m[3]), std::stod(worst[i]), 0.0051) << line;
+        EXPECT_EQ(m[4] == "1", tried[i] == chosen) << line;
+    }
+    EXPECT_FALSE(std::getline(csvRows, line)) << line;
 
     writeWorkedFile("CHOSEN.LPD", chosen);
     const Result plain = runAnalyse({"CHOSEN.LPD"});
@@ -560,7 +584,7 @@ void writeSmallFile(const std::string& name) {
     std::ofstream(name, std::ios::binary) << parameterLine(d, true) << "\r\n";
 }
 
-// A row of the optimisation's table on standard error.
+// A row of the optimisation's table as text.
 struct OptimisedRow {
     std::string label;  // "1", "2", ... or "now"
     float TAU = 0, SIGMA = 0, N = 0, boom_ft = 0, ZCHAR = 0;
@@ -716,10 +740,11 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     testing::TempDir dir;
     writeSmallFile("SMALL.LPD");
     const Result r = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "BEST.lpd", "--csv",
-                                 "BEST.CSV", "SMALL.LPD"});
+                                 "BEST.CSV", "--table", "DESIGNS.CSV", "SMALL.LPD"});
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    const OptimisedTable t = parseOptimisedTable(r.err);
+    // The CSV goes to a file, so the table to standard output.
+    EXPECT_EQ(r.err, "");
+    const OptimisedTable t = parseOptimisedTable(r.out);
     EXPECT_TRUE(t.nearest) << r.err;
     expectRowsInOrder(t);
     EXPECT_GE(t.tried, t.rows.size() - 1);
@@ -735,7 +760,35 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     EXPECT_EQ(now.N, small.N);
     EXPECT_EQ(now.ZCHAR, small.ZCHAR);
     expectOutFileIsTheChosen("BEST.lpd", t.rows.front());
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "SMALL.LPD"}));
+    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "DESIGNS.CSV", "SMALL.LPD"}));
+
+    // The same designs as CSV, row for row: rank 1 up, 0 for the design as
+    // recalled; the boom in metres; none within the limits; the first chosen.
+    std::istringstream csvRows(readFile("DESIGNS.CSV"));
+    std::string line;
+    ASSERT_TRUE(std::getline(csvRows, line));
+    EXPECT_EQ(line, "Rank,TAU,SIGMA,Elements,Boom m,Feeder ohms,Zin ohms,Balun ratio,Worst SWR,Lowest gain dBi,"
+                    "Mean gain dBi,Lowest F/B dB,Within limits,Chosen\r");
+    for (size_t i = 0; i < t.rows.size(); ++i) {
+        ASSERT_TRUE(std::getline(csvRows, line));
+        std::vector<std::string> f;
+        std::istringstream cells(line.substr(0, line.size() - 1));
+        for (std::string cell; std::getline(cells, cell, ',');) f.push_back(cell);
+        ASSERT_EQ(f.size(), 14u) << line;
+        const OptimisedRow& row = t.rows[i];
+        EXPECT_EQ(f[0], row.label == "now" ? "0" : row.label) << line;
+        EXPECT_NEAR(std::stod(f[1]), row.TAU, 0.0005) << line;
+        EXPECT_NEAR(std::stod(f[2]), row.SIGMA, 0.0005) << line;
+        EXPECT_EQ(std::stof(f[3]), row.N) << line;
+        EXPECT_NEAR(std::stod(f[4]), row.boom_ft * 12 / 39.37, 0.02) << line;
+        EXPECT_NEAR(std::stod(f[5]), row.ZCHAR, 0.5) << line;
+        EXPECT_EQ(f[7], row.balun.substr(0, 1)) << line;
+        EXPECT_NEAR(std::stod(f[9]), row.lowestGain, 0.0051) << line;
+        EXPECT_NEAR(std::stod(f[11]), row.lowestFrontToBack, 0.051) << line;
+        EXPECT_EQ(f[12], "0") << line;
+        EXPECT_EQ(f[13], i == 0 ? "1" : "0") << line;
+    }
+    EXPECT_FALSE(std::getline(csvRows, line)) << line;
 
     // A parameter file that cannot be written (a device like /dev/full
     // takes no bytes): one line, saying which of the files asked for were
@@ -744,13 +797,11 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     const Result full = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "FULL.LPA", "--csv",
                                     "R.CSV", "--s1p", "R.S1P", "SMALL.LPD"});
     EXPECT_EQ(full.status, 1);
-    EXPECT_EQ(full.out, "");
-    EXPECT_TRUE(full.err.ends_with(
-        "\ntorva-analyse: cannot write FULL.LPA: No space left on device (R.CSV and R.S1P were written)\n"))
-        << full.err;
+    EXPECT_TRUE(full.out.starts_with("Optimised in nec2c: ")) << full.out;
+    EXPECT_EQ(full.err, "torva-analyse: cannot write FULL.LPA: No space left on device (R.CSV and R.S1P were written)\n");
     EXPECT_TRUE(isCharacterDevice("FULL.LPA"));
     EXPECT_EQ(filesIn(dir.path()),
-              (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "FULL.LPA", "R.CSV", "R.S1P", "SMALL.LPD"}));
+              (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "DESIGNS.CSV", "FULL.LPA", "R.CSV", "R.S1P", "SMALL.LPD"}));
 }
 
 // The worked design optimised with the default limits: the table, the
@@ -762,8 +813,8 @@ TEST(AnalyseOptimise, WorkedDesignWithTheDefaultLimits) {
     const Result r = runAnalyse({"--optimise", "--out", "BEST.LPD", "--csv", "BEST.CSV", "WORKED.LPD"}, {},
                                 std::chrono::seconds(900));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.out, "");
-    const OptimisedTable t = parseOptimisedTable(r.err);
+    EXPECT_EQ(r.err, "");
+    const OptimisedTable t = parseOptimisedTable(r.out);
     expectRowsInOrder(t);
     const OptimisedRow& chosen = t.rows.front();
     // The line saying no design is within the limits, exactly when the
@@ -944,13 +995,14 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
     // over that ground. The optimiser stays in free space.
     const Result tuned = runAnalyse({"--tune", "--ground", "perfect", "--height", "10m", "--csv", "T.CSV", "W.LPD"});
     ASSERT_EQ(tuned.status, 0) << tuned.err;
-    EXPECT_NE(tuned.err.find("  <- chosen"), std::string::npos) << tuned.err;
+    EXPECT_EQ(tuned.err, "");
+    EXPECT_NE(tuned.out.find("  <- chosen"), std::string::npos) << tuned.out;
     std::smatch m;
-    ASSERT_TRUE(std::regex_search(tuned.err, m, std::regex(R"(\n +(\d+) +\d+ +\d:\d +\d+\.\d\d +(-?\d+\.\d\d) +-?\d+\.\d  <- chosen)")))
-        << tuned.err;
+    ASSERT_TRUE(std::regex_search(tuned.out, m, std::regex(R"(\n +(\d+) +\d+ +\d:\d +\d+\.\d\d +(-?\d+\.\d\d) +-?\d+\.\d  <- chosen)")))
+        << tuned.out;
     // Over perfect ground the gain at the take-off angle is some 5 to 6 dB
     // above free space's (the worked design's lowest there is about 6).
-    EXPECT_GT(std::stod(m[2]), 9.0) << tuned.err;
+    EXPECT_GT(std::stod(m[2]), 9.0) << tuned.out;
     writeWorkedFile("C.LPD", std::stof(m[1]));
     const Result chosen = runAnalyse({"--ground", "perfect", "--height", "10m", "C.LPD"});
     ASSERT_EQ(chosen.status, 0) << chosen.err;
@@ -989,7 +1041,15 @@ TEST(AnalyseOverGround, FrequenciesTheEngineCouldNotSolveAreNamedAndLeftOut) {
     })) << r.err;
 
     const std::string csv = readFile("R.CSV");
-    for (const std::string& f : named) EXPECT_NE(csv.find("\r\n" + f + ",,,,,,,,\r\n"), std::string::npos) << f;
+    // Their rows: the engine's figures and the take-off angle empty, the
+    // design's and the place's columns filled.
+    for (const std::string& f : named) {
+        const size_t row = csv.find("\r\n" + f + ",,,,,,,,");
+        ASSERT_NE(row, std::string::npos) << f;
+        const std::string line = csv.substr(row + 2, csv.find("\r\n", row + 2) - row - 2);
+        EXPECT_TRUE(std::regex_match(line, std::regex("[0-9.]+,{8}[0-9.]+,[124]?,13,0.005,0,[0-9]+\\.[0-9]{3},,1")))
+            << line;
+    }
     const std::string s1p = readFile("R.S1P");
     EXPECT_NE(s1p.find("! Left out, " + r.err.substr(15, r.err.find(" (left") - 15) + "\r\n# MHZ S RI R 50\r\n"),
               std::string::npos)

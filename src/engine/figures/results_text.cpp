@@ -61,19 +61,6 @@ std::string shortestCell(Number value) {
     return std::isfinite(value) ? plainDecimal(formatShortest(value)) : std::string();
 }
 
-// A cell to a fixed number of decimals (an SWR to four, a gain or a ratio
-// of gains in dB to the two the engine prints its gains in); empty for a
-// value that is not finite (the SWR of a load with no positive
-// resistance).
-std::string fixedCell(double value, int decimals) {
-    if (!std::isfinite(value)) return {};
-    char text[64];
-    std::snprintf(text, sizeof text, "%.*f", decimals, value);
-    // No "-0.00": a value that rounds to nothing has no sign.
-    if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
-    return text;
-}
-
 // An impedance's part to the five significant digits the engine prints it
 // in ("137.84", "-9.2213", "0.00012346"), written plainly.
 std::string engineCell(double value) {
@@ -88,17 +75,6 @@ std::string engineCell(double value) {
     }
     if (out == "-0") out = "0";
     return out;
-}
-
-// The balun's ratio as a number: 1, 2 or 4; empty when no balun suits.
-std::string balunRatio(Balun balun) {
-    switch (balun) {
-        case Balun::OneToOne: return "1";
-        case Balun::TwoToOne: return "2";
-        case Balun::FourToOne: return "4";
-        case Balun::None: break;
-    }
-    return {};
 }
 
 // A value of the design in a comment line: one blank, then its shortest
@@ -131,6 +107,25 @@ std::string commentTitle(const Design& d) {
 }
 
 }  // namespace
+
+std::string fixedCell(double value, int decimals) {
+    if (!std::isfinite(value)) return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%.*f", decimals, value);
+    // No "-0.00": a value that rounds to nothing has no sign.
+    if (text[0] == '-' && std::strspn(text + 1, "0.") == std::strlen(text + 1)) return text + 1;
+    return text;
+}
+
+std::string balunRatio(Balun balun) {
+    switch (balun) {
+        case Balun::OneToOne: return "1";
+        case Balun::TwoToOne: return "2";
+        case Balun::FourToOne: return "4";
+        case Balun::None: break;
+    }
+    return {};
+}
 
 std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
     const bool overGround = ground.overGround();

@@ -6,11 +6,21 @@
 #include "engine/figures/band.h"
 #include "engine/nec/ground.h"
 #include "model/design.h"
+#include "model/feeder.h"
 
 // The text of the result files of a band analysis: a CSV table for
 // spreadsheets and a Touchstone file for RF tools.
 
 namespace torva {
+
+// A CSV cell of a figure to a fixed number of decimals (an SWR to four, a
+// gain or a ratio of gains in dB to the two the engine prints its gains
+// in), never "-0.00"; empty for a value that is not finite (the SWR of a
+// load with no positive resistance).
+std::string fixedCell(double value, int decimals);
+
+// A balun's ratio as a CSV cell: 1, 2 or 4; empty when no balun suits.
+std::string balunRatio(Balun balun);
 
 // The analysed band as a table that any CSV reader takes: a header row of
 // names that never carry values, then one row per frequency in strictly
