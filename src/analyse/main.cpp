@@ -21,6 +21,7 @@
 #include "engine/figures/band.h"
 #include "engine/nec/context.h"
 #include "engine/figures/figures.h"
+#include "engine/figures/pattern.h"
 #include "engine/searches/optimise.h"
 #include "engine/searches/optimise_search.h"
 #include "engine/processes/pool.h"
@@ -251,6 +252,23 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     return analyse(d, engines, points);
 }
 
+// The pattern of the design at `mhz` over `ground` as CSV; or the one line
+// why not. Over ground the engine runs twice: once for the elevation
+// through the boom, whose strongest forward direction is the take-off
+// angle, and once more for the azimuth at that angle.
+std::optional<std::string> pattern(const Design& d, double mhz, const Ground& ground, std::string& csv) {
+    TerminalProgress progress;
+    progress.show(trimmed(cat("Computing the pattern at", mhz, " MHz in nec2c")));
+    const auto keepGoing = [] { return true; };
+    PatternAnalysis found = analysePattern(d, ground, mhz, NAN, keepGoing);
+    if (found.end == AnalysisEnd::Done && ground.overGround() && found.overGroundFigures.takeOff != 0)
+        found = analysePattern(d, ground, mhz, found.overGroundFigures.takeOff, keepGoing);
+    if (found.end == AnalysisEnd::Failed) return found.problem;
+    if (found.end == AnalysisEnd::Stopped) return std::string("the pattern was stopped");
+    csv = patternCsv(mhz, found, ground);
+    return std::nullopt;
+}
+
 // All of `bytes` to standard output; false with the system's reason.
 bool writeStandardOutput(const std::string& bytes, std::string& reason) {
     size_t done = 0;
@@ -304,20 +322,33 @@ int run(const AnalyseOptions& o) {
     AnalysisContext where;
     if (const std::string refusal = where.takeGround(d, o.ground); !refusal.empty())
         return failure(o.designFile + ": " + refusal);
+    // The pattern is asked for within the band the design is made for.
+    if (o.patternMHz && !(*o.patternMHz >= lowestFrequency(d) && *o.patternMHz <= highestFrequency(d)))
+        return failure(o.designFile + ": " +
+                       trimmed(cat("--pattern", *o.patternMHz, " MHz is outside the band,", lowestFrequency(d), " to",
+                                   highestFrequency(d), " MHz")));
     std::string tableCsv;
-    if (auto fault = o.optimise ? optimise(d, o, engines, points, tableCsv)
-                     : o.tune   ? tune(d, o, engines, points, where.ground(), tableCsv)
-                                : analyse(d, engines, points, where.ground()))
-        return failure(*fault);
-    // Frequencies the engine could not solve are no results: the figures
-    // and the Touchstone file leave them out, the CSV keeps their rows
-    // empty; standard error names them.
-    if (const std::string unsolved = unsolvedNote(points); !unsolved.empty())
-        std::cerr << kName << ": " << unsolved << " (left out of the S1P file, empty in the CSV)\n" << std::flush;
+    // The band is swept unless only the pattern is asked for.
+    if (!o.patternMHz || o.optimise || o.tune) {
+        if (auto fault = o.optimise ? optimise(d, o, engines, points, tableCsv)
+                         : o.tune   ? tune(d, o, engines, points, where.ground(), tableCsv)
+                                    : analyse(d, engines, points, where.ground()))
+            return failure(*fault);
+    }
+    std::string csv;
+    if (o.patternMHz) {
+        if (auto fault = pattern(d, *o.patternMHz, where.ground(), csv)) return failure(*fault);
+    } else {
+        // Frequencies the engine could not solve are no results: the
+        // figures and the Touchstone file leave them out, the CSV keeps
+        // their rows empty; standard error names them.
+        if (const std::string unsolved = unsolvedNote(points); !unsolved.empty())
+            std::cerr << kName << ": " << unsolved << " (left out of the S1P file, empty in the CSV)\n" << std::flush;
+        csv = bandResultsCsv(d, points, where.ground());
+    }
 
     // The files first, each replaced whole or not at all; standard output
     // gets the table only when every file is written.
-    const std::string csv = bandResultsCsv(d, points, where.ground());
     if (!o.csvFile.empty() && !writeFileAtomically(o.csvFile, csv, reason))
         return failure("cannot write " + o.csvFile + ": " + reason);
     if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points, where.ground()), reason))

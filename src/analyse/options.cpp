@@ -27,7 +27,7 @@ constexpr const char* kName = "torva-analyse";
 void printUsage() {
     std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune [--table FILE]] [--jobs N]\n"
                  "                     [--zin OHMS]\n"
-                 "                     [--ground G --height H [--vertical]]\n"
+                 "                     [--ground G --height H [--vertical]] [--pattern MHZ]\n"
                  "                     DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--table FILE] [--csv FILE]\n"
@@ -58,6 +58,9 @@ void printUsage() {
                  "  --fb DB       the lowest front-to-back ratio allowed (default 15 dB)\n"
                  "  --out FILE    write the chosen design as a parameter file (.LPD full,\n"
                  "                .LPA short)\n"
+                 "  --pattern MHZ write the radiation pattern's cuts at MHZ as a CSV table\n"
+                 "                instead of the band's (no band sweep unless --tune or\n"
+                 "                --optimise needs one)\n"
                  "  --table FILE  with --tune or --optimise: write the feeders tried or the\n"
                  "                designs compared as a CSV table to FILE\n"
                  "  --ground G    analyse over ground: perfect, a preset (very-good, good,\n"
@@ -226,7 +229,7 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
         const bool limit = arg == "--boom" || arg == "--elements" || arg == "--swr" || arg == "--fb";
         const bool takesValue =
             arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin" || arg == "--out" || arg == "--table" ||
-            limit;
+            arg == "--pattern" || limit;
         const bool placeValue = arg == "--ground" || arg == "--height";
         if (options && placeValue && i + 1 >= argc) {
             o.error = name + ": " + std::string(arg) + (arg == "--ground" ? " needs a ground" : " needs a height");
@@ -252,6 +255,7 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
                                                         : arg == "--elements" ? " needs a number of elements"
                                                         : arg == "--swr"      ? " needs an SWR"
                                                         : arg == "--fb"       ? " needs a front-to-back ratio in dB"
+                                                        : arg == "--pattern"  ? " needs a frequency in MHz"
                                                                               : " needs a file name");
         } else if (options && arg == "--") {
             options = false;
@@ -275,6 +279,13 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
                 o.zin = *ohms;
             else
                 o.error = name + ": --zin '" + std::string(value) + "' is not an impedance above 0 ohms";
+        } else if (options && arg == "--pattern") {
+            const std::string_view value = argv[++i];
+            const auto mhz = wholeText<double>(value);
+            if (mhz && std::isfinite(*mhz) && *mhz > 0)
+                o.patternMHz = mhz;
+            else
+                o.error = name + ": --pattern '" + std::string(value) + "' is not a frequency above 0 MHz";
         } else if (options && arg == "--optimise") {
             o.optimise = true;
         } else if (options && (limit || arg == "--out")) {
@@ -338,6 +349,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     for (const std::string* other : {&o.csvFile, &o.s1pFile})
         if (o.error.empty() && !o.outFile.empty() && o.outFile == *other)
             o.error = name + ": --out and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.outFile + "'";
+    if (o.error.empty() && o.patternMHz && !o.s1pFile.empty())
+        o.error = name + ": --pattern writes the pattern in place of the band's table: leave out --s1p";
     if (o.error.empty() && !o.tableFile.empty() && !o.optimise && !o.tune && !o.help && !o.version)
         o.error = name + ": --table goes only with --tune or --optimise";
     if (o.error.empty() && !o.designFile.empty()) o.error = outputClash(o);

@@ -117,6 +117,9 @@ TEST(Analyse, HelpVersionAndUsageFaults) {
         {{"A.LPD", "B.lpa"}, 2, "torva-analyse: a second design file 'B.lpa': only one can be analysed\n"},
         {{"--csv", "R", "--s1p", "R", "W.LPD"}, 2, "torva-analyse: --csv and --s1p both name 'R'\n"},
         {{"--table", "T.CSV", "W.LPD"}, 2, "torva-analyse: --table goes only with --tune or --optimise\n"},
+        {{"--pattern", "0", "W.LPD"}, 2, "torva-analyse: --pattern '0' is not a frequency above 0 MHz\n"},
+        {{"--pattern", "14", "--s1p", "R.S1P", "W.LPD"}, 2,
+         "torva-analyse: --pattern writes the pattern in place of the band's table: leave out --s1p\n"},
         {{"--tune", "--table", "R", "--csv", "R", "W.LPD"}, 2,
          "torva-analyse: --csv 'R' and --table 'R' name the same file\n"},
     };
@@ -345,6 +348,86 @@ TEST(AnalyseFiles, TablesReadCleanlyInPandasAndScikitRf) {
          "exec /usr/bin/python3 '" TORVA_SOURCE_DIR "/tests/analyse/read_tables.py' A.CSV A.S1P B.CSV B.S1P 2>&1"},
         {}, std::chrono::seconds(120));
     EXPECT_EQ(status, 0) << faults;
+}
+
+// The CSV rows of a table, split into cells, without the header.
+std::vector<std::vector<std::string>> csvCells(const std::string& text) {
+    std::vector<std::vector<std::string>> rows;
+    std::istringstream lines(text);
+    std::string line;
+    std::getline(lines, line);
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::vector<std::string> cells;
+        std::istringstream in(line);
+        for (std::string cell; std::getline(in, cell, ',');) cells.push_back(cell);
+        if (!line.empty() && line.back() == ',') cells.emplace_back();
+        rows.push_back(cells);
+    }
+    return rows;
+}
+
+// --pattern: the cuts at one frequency as CSV in place of the band's table,
+// agreeing with the band's own figures there: in free space the gain
+// straight ahead in both planes; over ground the take-off angle, and the
+// gain at it in the elevation and straight ahead in the azimuth. A
+// frequency outside the band is refused.
+TEST(AnalyseFiles, PatternCutsAgreeWithTheBand) {
+    testing::TempDir dir;
+    std::ofstream("A.LPD", std::ios::binary) << parameterLine(testing::fourElements(), true) << "\r\n";
+    const Result band = runAnalyse({"A.LPD"});
+    ASSERT_EQ(band.status, 0) << band.err;
+    const Result cuts = runAnalyse({"--pattern", "14", "A.LPD"});
+    ASSERT_EQ(cuts.status, 0) << cuts.err;
+    EXPECT_TRUE(cuts.out.starts_with("MHz,Angle degrees,Elements plane dBi,Boom plane dBi,Elevation dBi,Azimuth dBi,"
+                                     "Take-off angle degrees\r\n"))
+        << cuts.out;
+    const auto rows = csvCells(cuts.out);
+    ASSERT_EQ(rows.size(), 180u);  // every 2 degrees all round
+    for (size_t i = 0; i < rows.size(); ++i) {
+        ASSERT_EQ(rows[i].size(), 7u);
+        EXPECT_EQ(rows[i][1], std::to_string(2 * i));
+        // No radiation along the elements' axis (90 and 270 degrees in
+        // their plane): the engine's placeholder, left empty.
+        EXPECT_EQ(rows[i][2].empty(), i == 45 || i == 135) << rows[i][1];
+        EXPECT_FALSE(rows[i][3].empty()) << rows[i][1];
+        EXPECT_TRUE(rows[i][4].empty() && rows[i][5].empty() && rows[i][6].empty());
+    }
+    const auto bandRows = csvCells(band.out);
+    ASSERT_EQ(bandRows.front()[0], "14");
+    EXPECT_NEAR(std::stod(rows[0][2]), std::stod(bandRows.front()[5]), 0.011);
+    EXPECT_NEAR(std::stod(rows[0][3]), std::stod(bandRows.front()[5]), 0.011);
+
+    const Result groundBand = runAnalyse({"--ground", "average", "--height", "10m", "A.LPD"});
+    ASSERT_EQ(groundBand.status, 0) << groundBand.err;
+    const Result groundCuts = runAnalyse({"--ground", "average", "--height", "10m", "--pattern", "14", "A.LPD"});
+    ASSERT_EQ(groundCuts.status, 0) << groundCuts.err;
+    const auto ground = csvCells(groundCuts.out);
+    const auto atF1 = csvCells(groundBand.out).front();
+    const std::string takeOff = atF1[14];
+    ASSERT_FALSE(takeOff.empty());
+    size_t elevations = 0, azimuths = 0;
+    for (const auto& row : ground) {
+        ASSERT_EQ(row.size(), 7u);
+        EXPECT_TRUE(row[2].empty() && row[3].empty());
+        EXPECT_EQ(row[6], takeOff);
+        const double angle = std::stod(row[1]);
+        elevations += row[4].empty() ? 0 : 1;
+        azimuths += row[5].empty() ? 0 : 1;
+        if (row[1] == takeOff) {
+            EXPECT_NEAR(std::stod(row[4]), std::stod(atF1[5]), 0.011) << takeOff;
+        }
+        if (angle == 0) {
+            EXPECT_NEAR(std::stod(row[5]), std::stod(atF1[5]), 0.011);
+        }
+    }
+    EXPECT_EQ(elevations, 179u);  // 0 to 180 over the top, one a degree, but the horizon ahead and behind
+    EXPECT_EQ(azimuths, 180u);
+
+    const Result outside = runAnalyse({"--pattern", "31", "A.LPD"});
+    EXPECT_EQ(outside.status, 1);
+    EXPECT_EQ(outside.err, "torva-analyse: A.LPD: --pattern 31 MHz is outside the band, 14 to 30 MHz\n");
+    EXPECT_EQ(outside.out, "");
 }
 
 // An output that is the design file or another output of the run, by its

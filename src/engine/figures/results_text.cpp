@@ -186,4 +186,49 @@ std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>&
     return text;
 }
 
+std::string patternCsv(double frequency, const PatternAnalysis& pattern, const Ground& ground) {
+    // The cuts in their columns' order, each with its samples evenly spaced
+    // all round (the elevation over ground: one a degree over the top).
+    struct Cut {
+        const std::vector<double>* gains;
+        double step;
+    };
+    const std::vector<double> none;
+    const bool overGround = ground.overGround();
+    const auto allRound = [](const std::vector<double>& g) { return g.empty() ? 0.0 : 360.0 / double(g.size()); };
+    const Cut cuts[] = {
+        {overGround ? &none : &pattern.freeSpace.elements, allRound(pattern.freeSpace.elements)},
+        {overGround ? &none : &pattern.freeSpace.boom, allRound(pattern.freeSpace.boom)},
+        {overGround ? &pattern.overGround.elevation : &none, 1.0},
+        {overGround ? &pattern.overGround.azimuth : &none, allRound(pattern.overGround.azimuth)},
+    };
+    // Every angle some cut has a sample at, rising, in whole thousandths of
+    // a degree so that equal angles of two cuts meet.
+    std::vector<long> angles;
+    for (const Cut& c : cuts)
+        for (size_t k = 0; k < c.gains->size(); ++k) angles.push_back(std::lround(double(k) * c.step * 1000.0));
+    std::sort(angles.begin(), angles.end());
+    angles.erase(std::unique(angles.begin(), angles.end()), angles.end());
+    const std::string takeOff = overGround ? shortestCell(pattern.overGroundFigures.takeOff) : std::string();
+    std::string text = "MHz,Angle degrees,Elements plane dBi,Boom plane dBi,Elevation dBi,Azimuth dBi,"
+                       "Take-off angle degrees\r\n";
+    for (const long angle : angles) {
+        text += formatShortest(frequency) + ',' + shortestCell(double(angle) / 1000.0);
+        for (const Cut& c : cuts) {
+            text += ',';
+            if (c.step <= 0) continue;
+            const double k = double(angle) / 1000.0 / c.step;
+            const long whole = std::lround(k);
+            if (std::abs(k - double(whole)) < 1e-9 && whole >= 0 && size_t(whole) < c.gains->size()) {
+                // No radiation at all (the horizon over perfect or real
+                // ground) is the engine's placeholder gain, no figure.
+                const double gain = (*c.gains)[size_t(whole)];
+                if (gain > kEnginePlaceholderGain_dBi) text += fixedCell(gain, 2);
+            }
+        }
+        text += ',' + takeOff + "\r\n";
+    }
+    return text;
+}
+
 }  // namespace torva

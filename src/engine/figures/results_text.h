@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/figures/band.h"
+#include "engine/figures/pattern.h"
 #include "engine/nec/ground.h"
 #include "model/design.h"
 #include "model/feeder.h"
@@ -56,5 +57,19 @@ size_t leftOutOfTouchstone(const std::vector<BandPoint>& points);
 // first comment line says where the array was analysed.
 std::string bandResultsTouchstone(const Design& design, const std::vector<BandPoint>& points,
                                   const Ground& ground = Ground());
+
+// The pattern computed at `frequency` MHz as a table any CSV reader takes,
+// one row an angle at which some cut has a sample, rising, columns: MHz,
+// angle in degrees, then the gain in dBi (2 decimals) of each cut at that
+// angle, empty where the cut has no sample: the plane of the elements
+// (counter-clockwise from straight ahead, free space), the plane through
+// the boom (over the top from straight ahead: 90 straight up, 180 behind;
+// free space), the elevation through the boom (over the top, 0 to 180;
+// over ground) and the azimuth at the take-off angle (counter-clockwise
+// from straight ahead; over ground); last the take-off angle (over ground).
+// A direction with no radiation at all (the engine's placeholder gain, as
+// at the horizon over ground) is empty too.
+// Lines end in CR LF.
+std::string patternCsv(double frequency, const PatternAnalysis& pattern, const Ground& ground);
 
 }  // namespace torva
