@@ -10,7 +10,8 @@
 #            formats, the model, the public headers of the screen folders
 #            they hand over to, and their own; analysis also the engine
 #   shell    every library and every screen folder's public headers
-#   analyse  the engine, the number formats and the model: no screen
+#   analyse  the engine, the number formats and the model, and the band
+#            picture's drawing on the console: no screen that asks anything
 # A screen folder's public headers are the ones other folders call it by:
 # its screens.h (and design's guards and gain-table messages); the rest of
 # a screen folder is its own.
@@ -61,8 +62,11 @@ elseif(LIBRARY STREQUAL "shell")
   string(CONCAT rule "The shell may include only the libraries, the screen folders' screens.h "
            "(and design's guard.h and gain.h) and its own headers")
 elseif(LIBRARY STREQUAL "analyse")
-  set(allowed "model/" "format/" "engine/" "analyse/" "version\\.h$")
-  set(rule "torva-analyse may include only the engine, the number formats, the model and its own headers")
+  set(allowed "model/" "format/" "engine/" "analyse/" "console/screen\\.h$" "console/backend_script\\.h$"
+      "console/picture\\.h$" "analysis/band_drawing\\.h$" "version\\.h$")
+  string(CONCAT rule "torva-analyse may include only the engine, the number formats, the model, its own headers "
+           "and the drawing of the band picture (console/screen.h, console/backend_script.h, console/picture.h, "
+           "analysis/band_drawing.h): no screen that asks anything")
 else()
   message(FATAL_ERROR "check-includes: no rule for the folder '${LIBRARY}'")
 endif()

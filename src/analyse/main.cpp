@@ -18,6 +18,10 @@
 
 #include "analyse/options.h"
 #include "analyse/tables.h"
+#include "analysis/band_drawing.h"
+#include "console/backend_script.h"
+#include "console/picture.h"
+#include "console/screen.h"
 #include "engine/figures/band.h"
 #include "engine/nec/context.h"
 #include "engine/figures/figures.h"
@@ -147,9 +151,9 @@ std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
 // The refined sweep of the design over `engines` engines; the points, or
 // the one line why not.
 std::optional<std::string> analyse(const Design& d, unsigned engines, std::vector<BandPoint>& points,
-                                   const Ground& ground = Ground()) {
+                                   const Ground& ground = Ground(), std::vector<BandPoint>* freeSpace = nullptr) {
     TerminalProgress progress;
-    std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engines, kBandPictureColumns, [&](const RefineProgress& p) {
+    const RefineWatch watch = [&](const RefineProgress& p) {
         // Frequencies done against those known so far; the refinement may
         // add more, which the time left counts as it expects them.
         const double expected = double(std::max(p.expected, p.total));
@@ -157,7 +161,17 @@ std::optional<std::string> analyse(const Design& d, unsigned engines, std::vecto
                           p.refining ? " (refining)" : "", ", ",
                           progress.timeLeft(expected > 0 ? double(p.done) / expected : 0.0)));
         return true;
-    }, {ground});
+    };
+    // Over ground the band picture draws the free-space gain beside the
+    // gain at the take-off angle: its twin is swept with it when asked for.
+    std::vector<BandAnalysis> sweeps;
+    if (freeSpace && ground.overGround()) {
+        BandWithTwin both = refinedSweepWithFreeSpaceTwin(d, ground, engines, kBandPictureColumns, watch);
+        sweeps.push_back(std::move(both.overGround));
+        if (both.freeSpace.end == AnalysisEnd::Done) *freeSpace = std::move(both.freeSpace.points);
+    } else {
+        sweeps = refinedSweeps({d}, engines, kBandPictureColumns, watch, {ground});
+    }
     BandAnalysis& band = sweeps.front();
     if (band.end == AnalysisEnd::Failed) return band.problem;
     if (band.end == AnalysisEnd::Stopped) return std::string("the analysis was stopped");
@@ -177,7 +191,7 @@ std::ostream& tableStream(const AnalyseOptions& o) { return o.csvFile.empty() ? 
 // each feeder's lines outside the engine; the files hold the engine's own
 // figures for the array with its feeder.)
 std::optional<std::string> tune(Design& d, const AnalyseOptions& o, unsigned engines, std::vector<BandPoint>& points,
-                                const Ground& ground, std::string& tableCsv) {
+                                const Ground& ground, std::string& tableCsv, std::vector<BandPoint>* freeSpace) {
     FeederTuning tuning;
     {
         TerminalProgress progress;
@@ -199,7 +213,7 @@ std::optional<std::string> tune(Design& d, const AnalyseOptions& o, unsigned eng
     tableStream(o) << tuningTable(tuning) << std::flush;
     tableCsv = tuningTableCsv(tuning);
     d = withFeeder(d, tuning.candidates[tuning.chosen].ZCHAR);
-    return analyse(d, engines, points, ground);
+    return analyse(d, engines, points, ground, freeSpace);
 }
 
 // The array optimised in the engine within the limits asked for (the band
@@ -269,6 +283,20 @@ std::optional<std::string> pattern(const Design& d, double mhz, const Ground& gr
     return std::nullopt;
 }
 
+// The band picture as the window first shows it (the marker at the lowest
+// frequency), drawn on a screen of its own, as PNG bytes; false with
+// libpng's reason.
+bool bandPicturePng(const Design& d, const Ground& ground, const std::vector<BandPoint>& points,
+                    const std::vector<BandPoint>& freeSpace, std::string& png, std::string& reason) {
+    ScriptBackend backend("");
+    Screen screen(backend);
+    if (ground.overGround())
+        drawGroundBandAnalysis(screen, d, ground, points, freeSpace, 0);
+    else
+        drawBandAnalysis(screen, d, points, 0);
+    return encodePng(screen.picture(), png, reason);
+}
+
 // All of `bytes` to standard output; false with the system's reason.
 bool writeStandardOutput(const std::string& bytes, std::string& reason) {
     size_t done = 0;
@@ -328,11 +356,13 @@ int run(const AnalyseOptions& o) {
                        trimmed(cat("--pattern", *o.patternMHz, " MHz is outside the band,", lowestFrequency(d), " to",
                                    highestFrequency(d), " MHz")));
     std::string tableCsv;
+    std::vector<BandPoint> freeSpace;  // over ground, for the band picture
+    std::vector<BandPoint>* twin = o.pngFile.empty() ? nullptr : &freeSpace;
     // The band is swept unless only the pattern is asked for.
-    if (!o.patternMHz || o.optimise || o.tune) {
+    if (!o.patternMHz || o.optimise || o.tune || !o.pngFile.empty()) {
         if (auto fault = o.optimise ? optimise(d, o, engines, points, tableCsv)
-                         : o.tune   ? tune(d, o, engines, points, where.ground(), tableCsv)
-                                    : analyse(d, engines, points, where.ground()))
+                         : o.tune   ? tune(d, o, engines, points, where.ground(), tableCsv, twin)
+                                    : analyse(d, engines, points, where.ground(), twin))
             return failure(*fault);
     }
     std::string csv;
@@ -359,11 +389,19 @@ int run(const AnalyseOptions& o) {
         return failure("cannot write " + o.outFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile}));
     if (!o.tableFile.empty() && !writeFileAtomically(o.tableFile, tableCsv, reason))
         return failure("cannot write " + o.tableFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile, o.outFile}));
+    if (!o.pngFile.empty()) {
+        std::string png;
+        if (!bandPicturePng(d, where.ground(), points, freeSpace, png, reason) ||
+            !writeFileAtomically(o.pngFile, png, reason))
+            return failure("cannot write " + o.pngFile + ": " + reason +
+                           writtenBefore({o.csvFile, o.s1pFile, o.outFile, o.tableFile}));
+    }
     if (o.csvFile.empty() && !writeStandardOutput(csv, reason))
         return failure("cannot write the CSV to standard output: " + reason);
     // The tuning's or the optimisation's table went to standard output.
     if (!o.csvFile.empty() && !(std::cout << std::flush))
-        return failure("cannot write the table to standard output" + writtenBefore({o.csvFile, o.s1pFile, o.outFile, o.tableFile}));
+        return failure("cannot write the table to standard output" +
+                       writtenBefore({o.csvFile, o.s1pFile, o.outFile, o.tableFile, o.pngFile}));
     return 0;
 }
 

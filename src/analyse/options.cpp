@@ -28,6 +28,7 @@ void printUsage() {
     std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune [--table FILE]] [--jobs N]\n"
                  "                     [--zin OHMS]\n"
                  "                     [--ground G --height H [--vertical]] [--pattern MHZ]\n"
+                 "                     [--png FILE]\n"
                  "                     DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--table FILE] [--csv FILE]\n"
@@ -61,6 +62,7 @@ void printUsage() {
                  "  --pattern MHZ write the radiation pattern's cuts at MHZ as a CSV table\n"
                  "                instead of the band's (no band sweep unless --tune or\n"
                  "                --optimise needs one)\n"
+                 "  --png FILE    also write the band picture as the window draws it (PNG)\n"
                  "  --table FILE  with --tune or --optimise: write the feeders tried or the\n"
                  "                designs compared as a CSV table to FILE\n"
                  "  --ground G    analyse over ground: perfect, a preset (very-good, good,\n"
@@ -193,7 +195,8 @@ std::string outputClash(const AnalyseOptions& o) {
         const char* option;
         const std::string& file;
     };
-    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile}, {"--out", o.outFile}, {"--table", o.tableFile}};
+    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile}, {"--out", o.outFile}, {"--table", o.tableFile},
+                               {"--png", o.pngFile}};
     const auto design = outputPlace(o.designFile);
     const auto standardOutput = o.csvFile.empty() ? outputPlace(STDOUT_FILENO) : std::nullopt;
     for (size_t i = 0; i < std::size(outputs); ++i) {
@@ -229,7 +232,7 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
         const bool limit = arg == "--boom" || arg == "--elements" || arg == "--swr" || arg == "--fb";
         const bool takesValue =
             arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin" || arg == "--out" || arg == "--table" ||
-            arg == "--pattern" || limit;
+            arg == "--pattern" || arg == "--png" || limit;
         const bool placeValue = arg == "--ground" || arg == "--height";
         if (options && placeValue && i + 1 >= argc) {
             o.error = name + ": " + std::string(arg) + (arg == "--ground" ? " needs a ground" : " needs a height");
@@ -265,8 +268,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
             o.version = true;
         } else if (options && arg == "--tune") {
             o.tune = true;
-        } else if (options && (arg == "--csv" || arg == "--s1p" || arg == "--table")) {
-            (arg == "--csv" ? o.csvFile : arg == "--s1p" ? o.s1pFile : o.tableFile) = argv[++i];
+        } else if (options && (arg == "--csv" || arg == "--s1p" || arg == "--table" || arg == "--png")) {
+            (arg == "--csv" ? o.csvFile : arg == "--s1p" ? o.s1pFile : arg == "--png" ? o.pngFile : o.tableFile) = argv[++i];
         } else if (options && arg == "--jobs") {
             const std::string_view value = argv[++i];
             if (const auto jobs = engineCount(value))

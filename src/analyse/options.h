@@ -24,6 +24,7 @@ struct AnalyseOptions {
     std::string outFile;      // the chosen design as a parameter file (.LPD full, .LPA short)
     std::string tableFile;    // the tuning's or the optimisation's table as CSV
     std::optional<double> patternMHz;  // the pattern at this frequency in place of the band's CSV
+    std::string pngFile;      // the band picture as the window draws it
     // Where the band is analysed: --ground, --height (inches here), --vertical.
     Ground ground;
     bool heightGiven = false;

@@ -367,6 +367,24 @@ std::vector<std::vector<std::string>> csvCells(const std::string& text) {
     return rows;
 }
 
+// --png: the band picture as the window draws it after key A, pixel for
+// pixel the PNG that torva-headless writes of the same screen.
+TEST(AnalyseFiles, PngIsTheWindowsBandPicture) {
+    testing::TempDir dir;
+    std::ofstream("A.LPD", std::ios::binary) << parameterLine(testing::fourElements(), true) << "\r\n";
+    const Result r = runAnalyse({"--png", "BAND.PNG", "--csv", "A.CSV", "A.LPD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::ofstream("keys.txt") << "nnc\n\nyn\npa";
+    const auto [status, rows] = testing::runCommand(
+        {"sh", "-c", "exec '" TORVA_HEADLESS_EXE "' --png WINDOW.PNG A.LPD <keys.txt 2>/dev/null"}, {},
+        std::chrono::seconds(300));
+    ASSERT_NE(rows.find("Left/Right/Home/End marker"), std::string::npos) << rows;
+    const std::string png = readFile("BAND.PNG");
+    EXPECT_TRUE(png.starts_with("\x89PNG\r\n")) << png.substr(0, 8);
+    EXPECT_EQ(png, readFile("WINDOW.PNG"));
+    (void)status;
+}
+
 // --pattern: the cuts at one frequency as CSV in place of the band's table,
 // agreeing with the band's own figures there: in free space the gain
 // straight ahead in both planes; over ground the take-off angle, and the
