@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "analyse/command_line.h"
 #include "analyse/options.h"
 #include "engine/figures/band.h"
 #include "engine/nec/context.h"
@@ -188,10 +189,16 @@ std::optional<std::string> tune(Design& d, unsigned engines, std::vector<BandPoi
     return analyse(d, engines, points, ground);
 }
 
-// A boom length as the design's display gives it: metres, or feet.
-std::string boomText(const Design& display, float boom_in) {
-    return metricDisplay(display) ? cat(pat("#####.##", inchesToMetres(boom_in)))
-                                  : cat(pat("######.#", inchesToFeet(boom_in)));
+// The unit the optimisation's booms are said in: the one --boom was given
+// in, or the design's display unit (metres, or feet).
+LengthUnit boomUnit(const Design& display, const AnalyseOptions& opts) {
+    return opts.boomUnit.value_or(metricDisplay(display) ? LengthUnit::Metres : LengthUnit::Feet);
+}
+
+// A boom length in that unit, for the table's column.
+std::string boomText(LengthUnit unit, float boom_in) {
+    return unit == LengthUnit::Metres ? cat(pat("#####.##", inchesToMetres(boom_in)))
+                                      : cat(pat("######.#", inchesToLength(boom_in, unit)));
 }
 
 // The text with blanks before it to fill `width` columns.
@@ -201,11 +208,11 @@ std::string rightAligned(const std::string& text, size_t width) {
 
 // One design of the optimisation's table: its label, shape, feeder and
 // figures over the band.
-std::string optimisedRow(const std::string& label, const OptimiseCandidate& c, const Design& display, bool chosen) {
+std::string optimisedRow(const std::string& label, const OptimiseCandidate& c, LengthUnit unit, bool chosen) {
     const Design& d = c.design;
     const double worst = c.balun.worstSwr;
     return cat(rightAligned(label, 8), " ", pat("##.###", d.TAU), " ", pat("##.###", d.SIGMA), "      ",
-               pat("####", d.N), " ", boomText(display, d.BL), "        ", pat("#####", d.ZCHAR), "    ",
+               pat("####", d.N), " ", boomText(unit, d.BL), "        ", pat("#####", d.ZCHAR), "    ",
                balunName(c.balun.balun), "    ", std::isfinite(worst) ? cat(pat("####.##", worst)) : std::string("   none"),
                "          ", pat("####.##", c.lowestGain), "        ", pat("####.##", c.meanGain), "         ",
                pat("#####.#", c.lowestFrontToBack), chosen ? "  <- chosen" : "", "\n");
@@ -213,15 +220,14 @@ std::string optimisedRow(const std::string& label, const OptimiseCandidate& c, c
 
 // The optimisation's designs as a table for standard error: the best few,
 // the chosen first and marked, then the design as recalled.
-std::string optimisedTable(const Optimisation& o, const OptimiseCandidate& now) {
-    const Design& display = now.design;
+std::string optimisedTable(const Optimisation& o, const OptimiseCandidate& now, LengthUnit unit) {
     std::string table = cat("Optimised in nec2c:", float(o.tried), " designs tried,", float(o.engineSolutions),
                             " engine solutions\n");
-    table += cat("  Design    TAU  SIGMA  Elements  ", metricDisplay(display) ? " Boom m" : "Boom ft",
+    table += cat("  Design    TAU  SIGMA  Elements  ", unit == LengthUnit::Metres ? " Boom m" : cat("Boom ", lengthUnitName(unit)),
                  "  Feeder ohms  Balun  Worst SWR  Lowest gain dBi  Mean gain dBi  Lowest F/B dB\n");
     for (size_t i = 0; i < o.best.size(); ++i)
-        table += optimisedRow(cat(float(i + 1)), o.best[i], display, i == 0);
-    table += optimisedRow("now", now, display, false);
+        table += optimisedRow(cat(float(i + 1)), o.best[i], unit, i == 0);
+    table += optimisedRow("now", now, unit, false);
     if (!o.best.front().within) table += "No design is within the limits: the nearest is chosen.\n";
     return table;
 }
@@ -237,7 +243,9 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     limits.mostElements = opts.mostElements.value_or(kDefaultMostElements);
     limits.worstSwr = opts.worstSwr.value_or(kDefaultWorstSwr);
     limits.lowestFrontToBack = opts.lowestFrontToBack.value_or(kDefaultLowestFrontToBack);
-    if (const std::string refusal = boomRefusal(d, limits.longestBoom); !refusal.empty()) return refusal;
+    if (const std::string refusal = boomRefusal(d, limits.longestBoom, opts.boomUnit); !refusal.empty())
+        return refusal;
+    const LengthUnit unit = boomUnit(d, opts);
 
     Optimisation found;
     {
@@ -248,8 +256,8 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
             if (const OptimiseCandidate* b = p.best) {
                 const double worst = b->balun.worstSwr;
                 line += cat("; best TAU", pat("##.###", b->design.TAU), ", SIGMA", pat("##.###", b->design.SIGMA), ",",
-                            b->design.N, " elements, boom ", trimmed(boomText(d, b->design.BL)),
-                            metricDisplay(d) ? " m" : " ft", ", feeder", b->design.ZCHAR, " ohms, worst SWR ",
+                            b->design.N, " elements, boom ", trimmed(boomText(unit, b->design.BL)), " ",
+                            lengthUnitName(unit), ", feeder", b->design.ZCHAR, " ohms, worst SWR ",
                             std::isfinite(worst) ? trimmed(cat(pat("###.##", worst))) : std::string("none"),
                             ", lowest gain", pat("###.##", b->lowestGain), " dBi, lowest F/B",
                             pat("###.#", b->lowestFrontToBack), " dB");
@@ -268,7 +276,7 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     std::vector<BandPoint> recalled;
     if (auto fault = analyse(d, engines, recalled)) return fault;
     const EntryWay way = d.TAUSIGMA == "N" ? EntryWay::ElementCount : EntryWay::TauSigma;
-    std::cerr << optimisedTable(found, measureCandidate(d, way, std::move(recalled), limits)) << std::flush;
+    std::cerr << optimisedTable(found, measureCandidate(d, way, std::move(recalled), limits), unit) << std::flush;
     d = found.best.front().design;
     return analyse(d, engines, points);
 }
@@ -309,7 +317,8 @@ int run(const AnalyseOptions& o) {
     // missing or closed, a file the user may not write, a directory or a
     // device that takes no file in the way.
     for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile})
-        if (const std::string refusal = file->empty() ? "" : outputRefusal(*file); !refusal.empty())
+        if (const std::string refusal = file->empty() || isStandardOutput(*file) ? "" : outputRefusal(*file);
+            !refusal.empty())
             return failure("cannot write " + *file + ": " + refusal);
     if (!recallDesignFile(d, o.designFile, reason)) return failure("cannot read " + o.designFile + ": " + reason);
     if (auto fault = calculate(d, o)) return failure(*fault);
@@ -333,18 +342,33 @@ int run(const AnalyseOptions& o) {
         std::cerr << kName << ": " << unsolved << " (left out of the S1P file, empty in the CSV)\n" << std::flush;
 
     // The files first, each replaced whole or not at all; standard output
-    // gets the table only when every file is written.
-    const std::string csv = bandResultsCsv(d, points, where.ground());
-    if (!o.csvFile.empty() && !writeFileAtomically(o.csvFile, csv, reason))
-        return failure("cannot write " + o.csvFile + ": " + reason);
-    if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points, where.ground()), reason))
-        return failure("cannot write " + o.s1pFile + ": " + reason + writtenBefore({o.csvFile}));
-    if (!o.outFile.empty() &&
-        !writeFileAtomically(o.outFile, parameterLine(d, parameterFileKind(o.outFile) == ParameterFileKind::Full) + "\r\n",
-                             reason))
-        return failure("cannot write " + o.outFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile}));
-    if (o.csvFile.empty() && !writeStandardOutput(csv, reason))
-        return failure("cannot write the CSV to standard output: " + reason);
+    // gets its text (the CSV table unless another output is named "-")
+    // only when every file is written.
+    struct Output {
+        std::string name;
+        std::string what;  // as a failure on standard output says it
+        std::string bytes;
+    };
+    std::vector<Output> outputs;
+    outputs.push_back({o.csvFile.empty() ? "-" : o.csvFile, "the CSV", bandResultsCsv(d, points, where.ground())});
+    if (!o.s1pFile.empty())
+        outputs.push_back({o.s1pFile, "the Touchstone file", bandResultsTouchstone(d, points, where.ground())});
+    if (!o.outFile.empty())
+        outputs.push_back({o.outFile, "the parameter file",
+                           parameterLine(d, parameterFileKind(o.outFile) != ParameterFileKind::Short) + "\r\n"});
+    std::vector<std::string> written;
+    const Output* standardOutput = nullptr;
+    for (const Output& out : outputs) {
+        if (isStandardOutput(out.name)) {
+            standardOutput = &out;
+            continue;
+        }
+        if (!writeFileAtomically(out.name, out.bytes, reason))
+            return failure("cannot write " + out.name + ": " + reason + writtenBefore(written));
+        written.push_back(out.name);
+    }
+    if (standardOutput && !writeStandardOutput(standardOutput->bytes, reason))
+        return failure("cannot write " + standardOutput->what + " to standard output: " + reason);
     return 0;
 }
 

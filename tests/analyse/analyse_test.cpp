@@ -116,6 +116,17 @@ TEST(Analyse, HelpVersionAndUsageFaults) {
         {{"notes.txt"}, 2, "torva-analyse: 'notes.txt' is not a design file (NAME.LPD or NAME.LPA)\n"},
         {{"A.LPD", "B.lpa"}, 2, "torva-analyse: a second design file 'B.lpa': only one can be analysed\n"},
         {{"--csv", "R", "--s1p", "R", "W.LPD"}, 2, "torva-analyse: --csv and --s1p both name 'R'\n"},
+        // The same faults with the value joined by '='.
+        {{"--jobs=0", "W.LPD"}, 2, "torva-analyse: --jobs '0' is not a whole number of engines from 1 up\n"},
+        {{"--csv=", "W.LPD"}, 2, "torva-analyse: --csv needs a file name\n"},
+        {{"--tune=yes", "W.LPD"}, 2, "torva-analyse: --tune takes no value\n"},
+        {{"--bogus=1", "W.LPD"}, 2, "torva-analyse: unknown option '--bogus' (see torva-analyse --help)\n"},
+        // Standard output named twice.
+        {{"--s1p", "-", "W.LPD"}, 2,
+         "torva-analyse: --s1p '-' is the standard output the CSV table goes to: name the table's file with --csv\n"},
+        {{"--csv", "-", "--s1p=-", "W.LPD"}, 2, "torva-analyse: --csv and --s1p both name '-'\n"},
+        {{"--optimise", "--out", "-", "W.LPD"}, 2,
+         "torva-analyse: --out '-' is the standard output the CSV table goes to: name the table's file with --csv\n"},
     };
     for (const Case& c : cases) {
         std::string what;
@@ -133,9 +144,12 @@ TEST(Analyse, HelpVersionAndUsageFaults) {
     EXPECT_TRUE(help.out.starts_with("Usage: torva-analyse [--csv FILE]")) << help.out;
     EXPECT_NE(help.out.find("\n  --            end of the options"), std::string::npos);
     EXPECT_EQ(help.err, "");
-    const Result version = runAnalyse({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "torva 3.40\n");
+    for (const char* flag : {"--version", "-V"}) {
+        const Result version = runAnalyse({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "torva-analyse 3.40\n");
+    }
+    EXPECT_EQ(runAnalyse({"-h"}).out, help.out);
     // A design file whose name begins with '-' after "--".
     writeWorkedFile("-W.LPD");
     const Result dashed = runAnalyse({"--", "-W.LPD"}, {"PATH=" + dir.path().string()});
@@ -251,6 +265,14 @@ TEST(Analyse, WorkedDesignGivesTheFilesOfKeyS) {
     EXPECT_EQ(toOutput.err, "");
     EXPECT_EQ(toOutput.out, csv);
     EXPECT_EQ(readFile("OUT.S1P"), touchstone);
+    // "-" names standard output: here the Touchstone file, the CSV going
+    // to a file named with '='.
+    const Result dashed = runAnalyse({"--s1p", "-", "--csv=DASH.CSV", "WORKED.LPD"});
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out, touchstone);
+    EXPECT_EQ(readFile("DASH.CSV"), csv);
+    EXPECT_FALSE(fs::exists("-"));
+    fs::remove("DASH.CSV");
 
     std::ofstream("R.CSV") << "old table\n";
     std::ofstream("R.S1P") << "old touchstone\n";
@@ -637,8 +659,11 @@ TEST(AnalyseOptimise, RefusalsStartNoEngineAndWriteNothing) {
         {{"--out", "BEST.lpd", "--swr", "2", "W.LPD"}, 2, "torva-analyse: --out goes only with --optimise\n"},
         {{"--optimise", "--tune", "W.LPD"}, 2,
          "torva-analyse: --optimise and --tune do not go together: the optimisation chooses the feeder itself\n"},
+        // The boom said again in the unit it was given in.
         {{"--optimise", "--boom", "2in", "W.LPD"}, 1,
-         "torva-analyse: No design of this band fits on a boom of 0.17 ft: try a longer one.\n"},
+         "torva-analyse: No design of this band fits on a boom of 2 in: try a longer one.\n"},
+        {{"--optimise", "--boom=0.05M", "W.LPD"}, 1,
+         "torva-analyse: No design of this band fits on a boom of 0.05 m: try a longer one.\n"},
         {{"--optimise", "--elements", "4", "W.LPD"}, 1,
          "torva-analyse: no design of this band with at most 4 elements fits on the boom: allow more with --elements\n"},
         {{"--optimise", "SHORT.LPA"}, 1,
@@ -820,9 +845,11 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
         {{"--height", "15m", "W.LPD"}, "torva-analyse: --height and --vertical need --ground\n"},
         {{"--vertical", "W.LPD"}, "torva-analyse: --height and --vertical need --ground\n"},
         {{"--ground", "average", "--height", "15", "W.LPD"},
-         "torva-analyse: --height '15' is not a height above 0 with its unit (15m, 50ft)\n"},
+         "torva-analyse: --height '15' needs its unit: 15m, 15ft or 15in\n"},
         {{"--ground", "average", "--height", "-3ft", "W.LPD"},
-         "torva-analyse: --height '-3ft' is not a height above 0 with its unit (15m, 50ft)\n"},
+         "torva-analyse: --height '-3ft' is not a height above 0 with its unit (m, ft or in)\n"},
+        {{"--ground", "average", "--height", "15yd", "W.LPD"},
+         "torva-analyse: --height '15yd' is not a height above 0 with its unit (m, ft or in)\n"},
         {{"--ground", "average", "--height", "1e39ft", "W.LPD"}, "torva-analyse: --height '1e39ft' is too large a number\n"},
         {{"--ground", "swamp", "--height", "15m", "W.LPD"},
          "torva-analyse: --ground 'swamp' is not perfect, a preset (very-good, good, average, poor, very-poor, sea, "
