@@ -161,12 +161,12 @@ std::string outputClash(const AnalyseOptions& o) {
         if ((csvToStandardOutput && isStandardOutput(a.file)) || (place && place == standardOutput))
             return name + ": " + a.option + " '" + a.file +
                    "' is the standard output the CSV table goes to: name the table's file with --csv";
-        if (!place) continue;
-        if (place == design)
+        if (place && place == design)
             return name + ": " + a.option + " '" + a.file + "' names the design file '" + o.designFile + "'";
         for (size_t j = i + 1; j < std::size(outputs); ++j) {
             const Output& b = outputs[j];
-            if (!b.file.empty() && place == placeOf(b.file))
+            const bool bothStandardOutput = isStandardOutput(a.file) && isStandardOutput(b.file);
+            if (!b.file.empty() && (bothStandardOutput || (place && place == placeOf(b.file))))
                 return name + ": " + a.option + " '" + a.file + "' and " + b.option + " '" + b.file +
                        "' name the same file";
         }

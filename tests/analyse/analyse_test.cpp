@@ -25,6 +25,7 @@
 #include "engine/searches/optimise.h"
 #include "engine/searches/optimise_search.h"
 #include "format/paramfile.h"
+#include "format/text.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
 #include "support/process.h"
@@ -719,11 +720,18 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     // A parameter file that cannot be written (a device like /dev/full
     // takes no bytes): one line, saying which of the files asked for were
     // written whole, and nothing half written.
+    // The boom limit given in inches (the design's own, the default): the
+    // table gives the booms in inches too.
     ASSERT_TRUE(makeDeviceNode("FULL.LPA", S_IFCHR, "/dev/full"));
     const Result full = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "FULL.LPA", "--csv",
-                                    "R.CSV", "--s1p", "R.S1P", "SMALL.LPD"});
+                                    "R.CSV", "--s1p", "R.S1P", "--boom=" + formatShortest(small.BL) + "in", "SMALL.LPD"});
     EXPECT_EQ(full.status, 1);
     EXPECT_EQ(full.out, "");
+    EXPECT_NE(full.err.find("\n  Design    TAU  SIGMA  Elements  Boom in  Feeder ohms"), std::string::npos) << full.err;
+    EXPECT_NE(full.err.find(cat("\n     now ", pat("##.###", small.TAU), " ", pat("##.###", small.SIGMA), "      ",
+                                pat("####", small.N), " ", pat("######.#", small.BL), " ")),
+              std::string::npos)
+        << full.err;
     EXPECT_TRUE(full.err.ends_with(
         "\ntorva-analyse: cannot write FULL.LPA: No space left on device (R.CSV and R.S1P were written)\n"))
         << full.err;
@@ -878,6 +886,13 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
          "torva-analyse: W.LPD: The relative dielectric constant of a ground is from 1 to 100 (sea water 81).\n"},
         {{"--ground", "average", "--height", "1e30ft", "W.LPD"},
          "torva-analyse: W.LPD: The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft.\n"},
+        // The height and its limit said in the unit the height was given in.
+        {{"--ground", "perfect", "--height=3M", "--vertical", "W.LPD"},
+         "torva-analyse: W.LPD: At 3 m an element touches the ground: the boom must be above 5.47 m.\n"},
+        {{"--ground", "perfect", "--height", "120in", "--vertical", "W.LPD"},
+         "torva-analyse: W.LPD: At 120 in an element touches the ground: the boom must be above 215.08 in.\n"},
+        {{"--ground", "average", "--height", "1e30m", "W.LPD"},
+         "torva-analyse: W.LPD: The boom is too high: it must be below 1000 wavelengths at F1, 21413.74 m.\n"},
     };
     for (const auto& c : unfit) {
         const fs::path tmp = testing::freshTmpdir(dir);

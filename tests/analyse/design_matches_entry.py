@@ -97,7 +97,7 @@ def draw_design(rng):
         d.option("--rear", inches + unit_text(rng, "in"))
 
     FA = 1.3 * float(fh_text)
-    by_tau = rng.random() < 0.5
+    by_tau = rng.random() < 0.4
     if by_tau:
         d.answer(rng.choice("Yy"))
         tau = number_text(rng.uniform(0.78, 0.96), rng.choice([2, 3]))
@@ -108,10 +108,12 @@ def draw_design(rng):
         d.option("--sigma", sigma)
     else:
         d.answer(rng.choice(["n", "N"]))
-        known = rng.random() < 0.4
+        known = rng.random() < 0.5
         d.answer("y" if known else "n")
         tau_wanted = rng.uniform(0.8, 0.96)
         N = min(max(int(round(math.log(FA / float(f1_text)) / -math.log(tau_wanted))) + 1, 4), 65)
+        if known:
+            N = max(N, 9)  # fewer spacings leave the first above a quarter of the boom
         d.answer(str(N))
         d.option("--elements", str(N))
         TAU = math.pow(10.0, math.log10(float(f1_text) / FA) / (N - 1))
@@ -192,8 +194,17 @@ def draw_design(rng):
     return d, name
 
 
+class Ran:
+    """A finished run: its status and its two outputs as text, line ends kept."""
+
+    def __init__(self, done):
+        self.returncode = done.returncode
+        self.stdout = done.stdout.decode("utf-8", "replace")
+        self.stderr = done.stderr.decode("utf-8", "replace")
+
+
 def run(argv, cwd, stdin=""):
-    return subprocess.run(argv, cwd=cwd, input=stdin, capture_output=True, text=True, timeout=TIMEOUT)
+    return Ran(subprocess.run(argv, cwd=cwd, input=stdin.encode(), capture_output=True, timeout=TIMEOUT))
 
 
 def main():
@@ -242,9 +253,13 @@ def main():
                 print(f"{what}: files differ\n  torva-design:   {ours!r}\n  torva-headless: {theirs!r}")
                 failed += 1
                 continue
+            # The cut list: a header and a row for each of the file's N
+            # elements, numbered from 1, every line ending in CR LF.
+            N = int(float(ours.split()[5]))
             rows = made.stdout.split("\r\n")
-            if not rows[0].startswith("Element,") or len(rows) < 5:
-                print(f"{what}: no cut list on standard output: {made.stdout[:200]!r}")
+            numbers = [row.split(",")[0] for row in rows[1:-1]]
+            if not rows[0].startswith("Element,") or rows[-1] != "" or numbers != [str(i) for i in range(1, N + 1)]:
+                print(f"{what}: no cut list of {N} elements on standard output: {made.stdout[:300]!r}")
                 failed += 1
                 continue
             print(f"{what}: same {name}")

@@ -10,6 +10,7 @@
 
 #include "format/paramfile.h"
 #include "support/designs.h"
+#include "support/engine_fixtures.h"
 #include "support/process.h"
 #include "support/scenario.h"
 
@@ -176,7 +177,10 @@ TEST(Design, WorkedDesignGivesTheSaveMenusFileAndItsCutList) {
     const Design expected = testing::calculatedForInput(testing::workedDesign(), 73);
     const Result r = runDesign(worked({"--out", "W.LPD"}));
     ASSERT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    // The calculation's warning for a feeder under 120 ohms with TAU under
+    // 0.92, as its screen gives it.
+    EXPECT_EQ(r.err, "torva-design: warning: An anomalous resonance may occur within the frequency range: a higher "
+                     "TAU, a higher feeder impedance or a rear termination avoids it.\n");
     EXPECT_EQ(readFile("W.LPD"), parameterLine(expected, true) + "\r\n");
     EXPECT_EQ(r.out,
               "Element,Length in,Distance from rear element in,Diameter in,Feedline tube in,Feedline spacing in,"
