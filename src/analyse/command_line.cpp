@@ -9,7 +9,7 @@
 
 namespace torva {
 
-OptionReader::OptionReader(std::string_view command, std::vector<OptionSpec> options, int argc, char** argv)
+OptionReader::OptionReader(std::string_view command, std::vector<KnownOption> options, int argc, char** argv)
     : command_(command), options_(std::move(options)) {
     for (int i = 1; i < argc; ++i) words_.emplace_back(argv[i]);
 }
@@ -41,14 +41,14 @@ bool OptionReader::next(CommandWord& word) {
         // "--name=value" gives the value in the same word.
         const size_t equals = arg.starts_with("--") ? arg.find('=') : std::string::npos;
         const std::string name = arg.substr(0, equals);
-        const OptionSpec* spec = nullptr;
-        for (const OptionSpec& o : options_)
-            if (o.name == name) spec = &o;
-        if (!spec) {
+        const KnownOption* known = nullptr;
+        for (const KnownOption& o : options_)
+            if (o.name == name) known = &o;
+        if (!known) {
             refuse("unknown option '" + name + "' (see " + command_ + " --help)");
             break;
         }
-        if (spec->needs.empty()) {
+        if (known->needs.empty()) {
             if (equals != std::string::npos) {
                 refuse(name + " takes no value");
                 break;
@@ -59,13 +59,13 @@ bool OptionReader::next(CommandWord& word) {
         if (equals != std::string::npos) {
             word = {name, arg.substr(equals + 1)};
             if (word.value.empty()) {
-                refuse(name + " needs " + std::string(spec->needs));
+                refuse(name + " needs " + std::string(known->needs));
                 break;
             }
             return true;
         }
         if (at_ >= words_.size()) {
-            refuse(name + " needs " + std::string(spec->needs));
+            refuse(name + " needs " + std::string(known->needs));
             break;
         }
         word = {name, words_[at_++]};

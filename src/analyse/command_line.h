@@ -15,7 +15,7 @@
 namespace torva {
 
 // One option a command takes.
-struct OptionSpec {
+struct KnownOption {
     std::string_view name;   // "--csv"
     std::string_view needs;  // its value, as the fault of a missing one says it
                              // ("a file name"); empty for a switch without a value
@@ -31,7 +31,7 @@ struct CommandWord {
 class OptionReader {
 public:
     // `command` names the program in every fault ("torva-analyse").
-    OptionReader(std::string_view command, std::vector<OptionSpec> options, int argc, char** argv);
+    OptionReader(std::string_view command, std::vector<KnownOption> options, int argc, char** argv);
 
     // The next option (with its value) or operand, in the order given;
     // false at the end or once a fault was found. --help, -h, --version
@@ -50,7 +50,7 @@ public:
 
 private:
     std::string command_;
-    std::vector<OptionSpec> options_;
+    std::vector<KnownOption> options_;
     std::vector<std::string> words_;
     size_t at_ = 0;
     bool optionsEnded_ = false;

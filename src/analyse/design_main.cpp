@@ -88,7 +88,7 @@ struct DesignOptions {
     bool version = false;
 };
 
-std::vector<OptionSpec> designOptionSpecs() {
+std::vector<KnownOption> designKnownOptions() {
     return {
         {"--band", "a band F1-FH in MHz"},
         {"--rear", "a diameter with its unit"},
@@ -180,7 +180,7 @@ void takeOption(const CommandWord& w, DesignOptions& o, OptionReader& reader) {
 
 // The options read; the usage fault's line (with the command's name) or "".
 std::string parseDesignOptions(int argc, char** argv, DesignOptions& o) {
-    OptionReader reader(kName, designOptionSpecs(), argc, argv);
+    OptionReader reader(kName, designKnownOptions(), argc, argv);
     for (CommandWord w; reader.next(w);) {
         if (w.option.empty()) reader.refuse("unexpected argument '" + w.value + "' (see torva-design --help)");
         else takeOption(w, o, reader);

@@ -177,7 +177,7 @@ std::string outputClash(const AnalyseOptions& o) {
 
 // The options torva-analyse takes, with what the fault of a missing value
 // says of it.
-std::vector<OptionSpec> analyseOptionSpecs() {
+std::vector<KnownOption> analyseKnownOptions() {
     return {
         {"--csv", "a file name"},
         {"--s1p", "a file name"},
@@ -270,7 +270,7 @@ void takeOption(const CommandWord& w, AnalyseOptions& o, OptionReader& reader) {
 AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     AnalyseOptions o;
     const std::string name = kName;
-    OptionReader reader(kName, analyseOptionSpecs(), argc, argv);
+    OptionReader reader(kName, analyseKnownOptions(), argc, argv);
     std::string optimiseOnly;  // the first option given that only the optimisation takes
     for (CommandWord w; reader.next(w);) {
         if (w.option.empty()) {

@@ -11,7 +11,7 @@
 namespace torva {
 namespace {
 
-const std::vector<OptionSpec> kOptions = {
+const std::vector<KnownOption> kOptions = {
     {"--csv", "a file name"},
     {"--boom", "a length with its unit"},
     {"--tune", ""},
