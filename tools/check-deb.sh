@@ -26,9 +26,10 @@ grep -q '^E: ' "$scratch/lintian" && fail "lintian finds errors in the package"
 [ "$status" -eq 0 ] || fail "lintian could not check the package (status $status)"
 
 dpkg -x "$deb" "$scratch/root"
-for f in usr/bin/torva usr/bin/torva-headless usr/bin/torva-analyse usr/share/applications/torva.desktop \
+for f in usr/bin/torva usr/bin/torva-headless usr/bin/torva-analyse usr/bin/torva-design usr/share/applications/torva.desktop \
          usr/share/icons/hicolor/scalable/apps/torva.svg usr/share/mime/packages/torva.xml \
          usr/share/man/man1/torva.1.gz usr/share/man/man1/torva-headless.1.gz usr/share/man/man1/torva-analyse.1.gz \
+         usr/share/man/man1/torva-design.1.gz \
          usr/share/doc/torva/copyright usr/share/doc/torva/changelog.Debian.gz; do
   [ -e "$scratch/root/$f" ] || fail "missing from the package: $f"
 done
@@ -52,7 +53,7 @@ done
 [ -e "$scratch/root/usr/share/mime/application/x-torva-design.xml" ] || fail "MIME database has no x-torva-design"
 
 # The manual pages render without a warning from groff.
-for page in torva torva-headless torva-analyse; do
+for page in torva torva-headless torva-analyse torva-design; do
   warnings="$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -l "$scratch/root/usr/share/man/man1/$page.1.gz" 2>&1 >/dev/null)"
   [ -z "$warnings" ] || fail "manual page $page.1 has warnings: $warnings"
 done
@@ -62,5 +63,6 @@ grep -qx 'end: quit' "$scratch/err" || { echo "installed torva-headless did not 
 printf 'nn' | "$scratch/root/usr/bin/torva-headless" 2>/dev/null | head -1 | grep -q 'TORVA 3.40   MAIN MENU' \
   || fail "installed torva-headless does not show the main menu"
 [ "$("$scratch/root/usr/bin/torva" --version)" = "torva 3.40" ] || fail "installed torva gives the wrong version"
-[ "$("$scratch/root/usr/bin/torva-analyse" --version)" = "torva 3.40" ] || fail "installed torva-analyse gives the wrong version"
+[ "$("$scratch/root/usr/bin/torva-analyse" --version)" = "torva-analyse 3.40" ] || fail "installed torva-analyse gives the wrong version"
+[ "$("$scratch/root/usr/bin/torva-design" --version)" = "torva-design 3.40" ] || fail "installed torva-design gives the wrong version"
 echo "package $(basename "$deb") installs, runs and passes lintian, desktop-file-validate and update-mime-database"

@@ -11,7 +11,10 @@
 #            they hand over to, and their own; analysis also the engine
 #   shell    every library and every screen folder's public headers
 #   analyse  the engine, the number formats and the model, and the band
-#            picture's drawing on the console: no screen that asks anything
+#            picture's drawing on the console: no screen that asks anything;
+#            torva-design's files (design_*) and the command-line reader
+#            that both commands share (command_line.*) the number formats,
+#            the model and the reader only: no engine either
 # A screen folder's public headers are the ones other folders call it by:
 # its screens.h (and design's guards and gain-table messages); the rest of
 # a screen folder is its own.
@@ -71,10 +74,18 @@ else()
   message(FATAL_ERROR "check-includes: no rule for the folder '${LIBRARY}'")
 endif()
 list(JOIN allowed "|" allowed_re)
+# torva-design stands on the model and the number formats alone.
+set(narrow_re "^(model/|format/|analyse/command_line\\.h$|version\\.h$)")
+set(narrow_rule "torva-design and the command-line reader may include only the model, the number formats, analyse/command_line.h and version.h")
 
 file(GLOB_RECURSE files "${DIR}/*.h" "${DIR}/*.cpp")
 set(bad "")
 foreach(f ${files})
+  get_filename_component(fname "${f}" NAME)
+  set(narrow FALSE)
+  if(LIBRARY STREQUAL "analyse" AND fname MATCHES "^(design_|command_line)")
+    set(narrow TRUE)
+  endif()
   file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[\"<]")
   foreach(line ${lines})
     if(line MATCHES "^[ \t]*#[ \t]*include[ \t]*\"([^\"]*)\"")
@@ -88,6 +99,8 @@ foreach(f ${files})
     # A way out of the folder by "..", or a header not on the list.
     if(header MATCHES "\\.\\." OR NOT header MATCHES "^(${allowed_re})")
       list(APPEND bad "${f}: ${line}")
+    elseif(narrow AND NOT header MATCHES "${narrow_re}")
+      list(APPEND bad "${f}: ${line} (${narrow_rule})")
     endif()
   endforeach()
 endforeach()

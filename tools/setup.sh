@@ -9,7 +9,7 @@ packages=(
   xvfb xdotool imagemagick x11-utils xclip
   lintian desktop-file-utils shared-mime-info man-db
   nec2c cups ghostscript poppler-utils
-  clang libclang-rt-14-dev time
+  clang libclang-rt-14-dev time python3
   python3-pandas python3-scikit-rf
 )
 missing=()

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "analyse/command_line.h"
 #include "analyse/options.h"
 #include "analyse/tables.h"
 #include "analysis/band_drawing.h"
@@ -181,8 +182,14 @@ std::optional<std::string> analyse(const Design& d, unsigned engines, std::vecto
 
 // Where the tuning's and the optimisation's tables go as text: standard
 // output when the band's CSV goes to a file, standard error when standard
-// output carries the CSV.
-std::ostream& tableStream(const AnalyseOptions& o) { return o.csvFile.empty() ? std::cerr : std::cout; }
+// output carries the CSV or another file named "-".
+bool standardOutputTaken(const AnalyseOptions& o) {
+    if (o.csvFile.empty()) return true;
+    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile, &o.tableFile, &o.pngFile})
+        if (isStandardOutput(*file)) return true;
+    return false;
+}
+std::ostream& tableStream(const AnalyseOptions& o) { return standardOutputTaken(o) ? std::cerr : std::cout; }
 
 // The feeder tuned in the engine, the array given the chosen feeder and
 // analysed with it as the band picture analyses it after K, so that the
@@ -227,7 +234,9 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     limits.mostElements = opts.mostElements.value_or(kDefaultMostElements);
     limits.worstSwr = opts.worstSwr.value_or(kDefaultWorstSwr);
     limits.lowestFrontToBack = opts.lowestFrontToBack.value_or(kDefaultLowestFrontToBack);
-    if (const std::string refusal = boomRefusal(d, limits.longestBoom); !refusal.empty()) return refusal;
+    if (const std::string refusal = boomRefusal(d, limits.longestBoom, opts.boomUnit); !refusal.empty())
+        return refusal;
+    const LengthUnit unit = boomUnit(d, opts.boomUnit);
 
     Optimisation found;
     {
@@ -239,8 +248,8 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
             if (const OptimiseCandidate* b = p.best) {
                 const double worst = b->balun.worstSwr;
                 line += cat("; best TAU", pat("##.###", b->design.TAU), ", SIGMA", pat("##.###", b->design.SIGMA), ",",
-                            b->design.N, " elements, boom ", trimmed(boomText(d, b->design.BL)),
-                            metricDisplay(d) ? " m" : " ft", ", feeder", b->design.ZCHAR, " ohms, worst SWR ",
+                            b->design.N, " elements, boom ", trimmed(boomText(unit, b->design.BL)), " ",
+                            lengthUnitName(unit), ", feeder", b->design.ZCHAR, " ohms, worst SWR ",
                             std::isfinite(worst) ? trimmed(cat(pat("###.##", worst))) : std::string("none"),
                             ", lowest gain", pat("###.##", b->lowestGain), " dBi, lowest F/B",
                             pat("###.#", b->lowestFrontToBack), " dB");
@@ -260,7 +269,7 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     if (auto fault = analyse(d, engines, recalled)) return fault;
     const EntryWay way = d.TAUSIGMA == "N" ? EntryWay::ElementCount : EntryWay::TauSigma;
     const OptimiseCandidate now = measureCandidate(d, way, std::move(recalled), limits);
-    tableStream(opts) << optimisationTable(found, now) << std::flush;
+    tableStream(opts) << optimisationTable(found, now, unit) << std::flush;
     tableCsv = optimisationTableCsv(found, now);
     d = found.best.front().design;
     return analyse(d, engines, points);
@@ -332,8 +341,9 @@ int run(const AnalyseOptions& o) {
     // Every file asked for could be written, before any work: a folder
     // missing or closed, a file the user may not write, a directory or a
     // device that takes no file in the way.
-    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile, &o.tableFile})
-        if (const std::string refusal = file->empty() ? "" : outputRefusal(*file); !refusal.empty())
+    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile, &o.tableFile, &o.pngFile})
+        if (const std::string refusal = file->empty() || isStandardOutput(*file) ? "" : outputRefusal(*file);
+            !refusal.empty())
             return failure("cannot write " + *file + ": " + refusal);
     switch (readDesignFile(d, o.designFile, reason)) {
     case DesignFileRead::Read: break;
@@ -378,30 +388,43 @@ int run(const AnalyseOptions& o) {
     }
 
     // The files first, each replaced whole or not at all; standard output
-    // gets the table only when every file is written.
-    if (!o.csvFile.empty() && !writeFileAtomically(o.csvFile, csv, reason))
-        return failure("cannot write " + o.csvFile + ": " + reason);
-    if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points, where.ground()), reason))
-        return failure("cannot write " + o.s1pFile + ": " + reason + writtenBefore({o.csvFile}));
-    if (!o.outFile.empty() &&
-        !writeFileAtomically(o.outFile, parameterLine(d, parameterFileKind(o.outFile) == ParameterFileKind::Full) + "\r\n",
-                             reason))
-        return failure("cannot write " + o.outFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile}));
-    if (!o.tableFile.empty() && !writeFileAtomically(o.tableFile, tableCsv, reason))
-        return failure("cannot write " + o.tableFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile, o.outFile}));
+    // gets its text (the CSV table unless another output is named "-")
+    // only when every file is written.
+    struct Output {
+        std::string name;
+        std::string what;  // as a failure on standard output says it
+        std::string bytes;
+    };
+    std::vector<Output> outputs;
+    outputs.push_back({o.csvFile.empty() ? "-" : o.csvFile, o.patternMHz ? "the pattern's CSV" : "the CSV", csv});
+    if (!o.s1pFile.empty())
+        outputs.push_back({o.s1pFile, "the Touchstone file", bandResultsTouchstone(d, points, where.ground())});
+    if (!o.outFile.empty())
+        outputs.push_back({o.outFile, "the parameter file",
+                           parameterLine(d, parameterFileKind(o.outFile) != ParameterFileKind::Short) + "\r\n"});
+    if (!o.tableFile.empty()) outputs.push_back({o.tableFile, "the table", tableCsv});
     if (!o.pngFile.empty()) {
         std::string png;
-        if (!bandPicturePng(d, where.ground(), points, freeSpace, png, reason) ||
-            !writeFileAtomically(o.pngFile, png, reason))
-            return failure("cannot write " + o.pngFile + ": " + reason +
-                           writtenBefore({o.csvFile, o.s1pFile, o.outFile, o.tableFile}));
+        if (!bandPicturePng(d, where.ground(), points, freeSpace, png, reason))
+            return failure("cannot write " + o.pngFile + ": " + reason);
+        outputs.push_back({o.pngFile, "the band picture", std::move(png)});
     }
-    if (o.csvFile.empty() && !writeStandardOutput(csv, reason))
-        return failure("cannot write the CSV to standard output: " + reason);
+    std::vector<std::string> written;
+    const Output* standardOutput = nullptr;
+    for (const Output& out : outputs) {
+        if (isStandardOutput(out.name)) {
+            standardOutput = &out;
+            continue;
+        }
+        if (!writeFileAtomically(out.name, out.bytes, reason))
+            return failure("cannot write " + out.name + ": " + reason + writtenBefore(written));
+        written.push_back(out.name);
+    }
+    if (standardOutput && !writeStandardOutput(standardOutput->bytes, reason))
+        return failure("cannot write " + standardOutput->what + " to standard output: " + reason);
     // The tuning's or the optimisation's table went to standard output.
-    if (!o.csvFile.empty() && !(std::cout << std::flush))
-        return failure("cannot write the table to standard output" +
-                       writtenBefore({o.csvFile, o.s1pFile, o.outFile, o.tableFile, o.pngFile}));
+    if (!standardOutputTaken(o) && !(std::cout << std::flush))
+        return failure("cannot write the table to standard output" + writtenBefore(written));
     return 0;
 }
 

@@ -2,21 +2,20 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <iostream>
 #include <string_view>
 #include <utility>
-#include <algorithm>
+#include <vector>
 
-#include "model/units.h"
-
+#include "analyse/command_line.h"
 #include "engine/searches/optimise.h"
 #include "format/file_write.h"
 #include "format/paramfile.h"
 #include "model/units.h"
-#include "version.h"
 
 namespace torva {
 
@@ -26,14 +25,12 @@ constexpr const char* kName = "torva-analyse";
 
 void printUsage() {
     std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune [--table FILE]] [--jobs N]\n"
-                 "                     [--zin OHMS]\n"
-                 "                     [--ground G --height H [--vertical]] [--pattern MHZ]\n"
-                 "                     [--png FILE]\n"
-                 "                     DESIGN.LPD | DESIGN.LPA\n"
+                 "                     [--zin OHMS] [--ground G --height H [--vertical]]\n"
+                 "                     [--pattern MHZ] [--png FILE] DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--table FILE] [--csv FILE]\n"
-                 "                     [--s1p FILE]\n"
-                 "                     [--jobs N] [--zin OHMS] DESIGN.LPD | DESIGN.LPA\n"
+                 "                     [--s1p FILE] [--png FILE] [--jobs N] [--zin OHMS]\n"
+                 "                     DESIGN.LPD | DESIGN.LPA\n"
                  "Recall a TORVA parameter file, calculate the log-periodic dipole array with\n"
                  "the file's feeder impedance, analyse it over its band in the NEC-2 engine\n"
                  "nec2c and write the band's results as a CSV table to standard output.\n"
@@ -58,21 +55,26 @@ void printUsage() {
                  "                balun (default 1.5)\n"
                  "  --fb DB       the lowest front-to-back ratio allowed (default 15 dB)\n"
                  "  --out FILE    write the chosen design as a parameter file (.LPD full,\n"
-                 "                .LPA short)\n"
-                 "  --pattern MHZ write the radiation pattern's cuts at MHZ as a CSV table\n"
-                 "                instead of the band's (no band sweep unless --tune or\n"
-                 "                --optimise needs one)\n"
-                 "  --png FILE    also write the band picture as the window draws it (PNG)\n"
+                 "                .LPA short; - writes the full one to standard output)\n"
                  "  --table FILE  with --tune or --optimise: write the feeders tried or the\n"
                  "                designs compared as a CSV table to FILE\n"
+                 "  --pattern MHZ write the radiation pattern's cuts at MHZ as a CSV table\n"
+                 "                instead of the band's (no band sweep unless --tune,\n"
+                 "                --optimise or --png needs one)\n"
+                 "  --png FILE    also write the band picture as the window draws it (PNG)\n"
                  "  --ground G    analyse over ground: perfect, a preset (very-good, good,\n"
                  "                average, poor, very-poor, sea, fresh) or EPSR,SIGMA (S/m)\n"
                  "  --height H    the boom's height over the ground with its unit: 15m, 50ft\n"
+                 "                or 600in\n"
                  "  --vertical    the elements vertical over the ground (horizontal otherwise)\n"
-                 "  --help        show this help and exit\n"
-                 "  --version     show the version and exit\n"
+                 "  -h, --help    show this help and exit\n"
+                 "  -V, --version show the version and exit\n"
                  "  --            end of the options: a design file named after it may\n"
                  "                begin with '-'\n"
+                 "\n"
+                 "An option's value may follow it (--csv R.CSV) or be joined to it with '='\n"
+                 "(--csv=R.CSV); a file named - is standard output. Lengths take m, ft or in\n"
+                 "in any letter case and are shown again in the unit given.\n"
                  "\n"
                  "Exit status: 0 done, 1 the file, the calculation or the engine failed (one\n"
                  "line on standard error), 2 a usage fault. See torva-analyse(1).\n";
@@ -99,32 +101,6 @@ std::optional<float> impedance(std::string_view text) {
     const auto value = wholeText<float>(text);
     if (!value || !std::isfinite(*value) || !(*value > 0)) return std::nullopt;
     return value;
-}
-
-// A boom length written with its unit (m, ft or in, any letter case),
-// in inches; a bare number is told apart, as the fault most often made.
-struct BoomLength {
-    std::optional<float> inches;
-    bool bare = false;
-    bool tooLarge = false;  // a length past what a single holds in inches
-};
-BoomLength boomLength(std::string_view text) {
-    BoomLength out;
-    double value = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc()) return out;
-    std::string unit(end, text.data() + text.size());
-    for (char& c : unit) c = char(std::tolower(static_cast<unsigned char>(c)));
-    out.bare = unit.empty();
-    if (!std::isfinite(value) || !(value > 0)) return out;
-    float inches = NAN;
-    if (unit == "m") inches = metresToInches(float(value));
-    else if (unit == "ft") inches = feetToInches(float(value));
-    else if (unit == "in") inches = float(value);
-    else return out;
-    out.tooLarge = std::isinf(inches);
-    if (std::isfinite(inches) && inches > 0) out.inches = inches;
-    return out;
 }
 
 // ---- Where the band is analysed ----
@@ -169,22 +145,6 @@ std::string takeGround(std::string_view text, Ground& ground) {
     return "";
 }
 
-// --height: a number and its unit, m or ft, in inches; infinite for a
-// height past what a single holds in inches (1e39ft), which is no height.
-std::optional<float> heightInches(std::string_view text) {
-    for (const auto& [unit, toInches] : {std::pair<std::string_view, float (*)(float)>{"ft", feetToInches},
-                                         std::pair<std::string_view, float (*)(float)>{"m", metresToInches}}) {
-        if (text.size() <= unit.size() || text.substr(text.size() - unit.size()) != unit) continue;
-        const std::string_view number = text.substr(0, text.size() - unit.size());
-        double value = 0;
-        const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-        if (error != std::errc() || end != number.data() + number.size() || !std::isfinite(value) || !(value > 0))
-            return std::nullopt;
-        return toInches(float(value));
-    }
-    return std::nullopt;
-}
-
 // An output that reaches the design file, another output, or the standard
 // output the CSV table goes to, under a name of its own (a symbolic link,
 // the folder written another way, /dev/stdout): it would replace the design
@@ -195,24 +155,28 @@ std::string outputClash(const AnalyseOptions& o) {
         const char* option;
         const std::string& file;
     };
-    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile}, {"--out", o.outFile}, {"--table", o.tableFile},
-                               {"--png", o.pngFile}};
+    const Output outputs[] = {{"--csv", o.csvFile},     {"--s1p", o.s1pFile}, {"--out", o.outFile},
+                              {"--table", o.tableFile}, {"--png", o.pngFile}};
+    const auto placeOf = [](const std::string& file) {
+        return isStandardOutput(file) ? outputPlace(STDOUT_FILENO) : outputPlace(file);
+    };
     const auto design = outputPlace(o.designFile);
-    const auto standardOutput = o.csvFile.empty() ? outputPlace(STDOUT_FILENO) : std::nullopt;
+    const bool csvToStandardOutput = o.csvFile.empty() || isStandardOutput(o.csvFile);
+    const auto standardOutput = csvToStandardOutput ? outputPlace(STDOUT_FILENO) : std::nullopt;
     for (size_t i = 0; i < std::size(outputs); ++i) {
         const Output& a = outputs[i];
-        if (a.file.empty()) continue;
+        if (a.file.empty() || (i == 0 && isStandardOutput(a.file))) continue;
         if (a.file == o.designFile) return name + ": " + a.option + " names the design file '" + a.file + "'";
-        const auto place = outputPlace(a.file);
-        if (!place) continue;
-        if (place == design)
-            return name + ": " + a.option + " '" + a.file + "' names the design file '" + o.designFile + "'";
-        if (place == standardOutput)
+        const auto place = placeOf(a.file);
+        if ((csvToStandardOutput && isStandardOutput(a.file)) || (place && place == standardOutput))
             return name + ": " + a.option + " '" + a.file +
                    "' is the standard output the CSV table goes to: name the table's file with --csv";
+        if (place && place == design)
+            return name + ": " + a.option + " '" + a.file + "' names the design file '" + o.designFile + "'";
         for (size_t j = i + 1; j < std::size(outputs); ++j) {
             const Output& b = outputs[j];
-            if (!b.file.empty() && place == outputPlace(b.file))
+            const bool bothStandardOutput = isStandardOutput(a.file) && isStandardOutput(b.file);
+            if (!b.file.empty() && (bothStandardOutput || (place && place == placeOf(b.file))))
                 return name + ": " + a.option + " '" + a.file + "' and " + b.option + " '" + b.file +
                        "' name the same file";
         }
@@ -220,124 +184,130 @@ std::string outputClash(const AnalyseOptions& o) {
     return "";
 }
 
+// The options torva-analyse takes, with what the fault of a missing value
+// says of it.
+std::vector<KnownOption> analyseKnownOptions() {
+    return {
+        {"--csv", "a file name"},
+        {"--s1p", "a file name"},
+        {"--out", "a file name"},
+        {"--table", "a file name"},
+        {"--png", "a file name"},
+        {"--pattern", "a frequency in MHz"},
+        {"--jobs", "a number of engines"},
+        {"--zin", "an impedance in ohms"},
+        {"--boom", "a length with its unit"},
+        {"--elements", "a number of elements"},
+        {"--swr", "an SWR"},
+        {"--fb", "a front-to-back ratio in dB"},
+        {"--ground", "a ground"},
+        {"--height", "a height"},
+        {"--tune", ""},
+        {"--optimise", ""},
+        {"--vertical", ""},
+    };
+}
+
+// One option's value taken into the options, or the reader told why not.
+void takeOption(const CommandWord& w, AnalyseOptions& o, OptionReader& reader) {
+    const std::string& arg = w.option;
+    const std::string& value = w.value;
+    const std::string quoted = arg + " '" + value + "'";
+    if (arg == "--ground") {
+        if (std::string fault = takeGround(value, o.ground); !fault.empty()) reader.refuse(fault);
+    } else if (arg == "--height") {
+        const LengthReading height = readLength(arg, value, "height", false);
+        if (!height.length) {
+            reader.refuse(height.fault);
+            return;
+        }
+        o.ground.height_in = height.length->inches;
+        o.ground.heightUnit = height.length->unit;
+        o.heightGiven = true;
+    } else if (arg == "--vertical") {
+        o.ground.vertical = true;
+    } else if (arg == "--tune") {
+        o.tune = true;
+    } else if (arg == "--optimise") {
+        o.optimise = true;
+    } else if (arg == "--csv" || arg == "--s1p" || arg == "--table" || arg == "--png") {
+        (arg == "--csv" ? o.csvFile : arg == "--s1p" ? o.s1pFile : arg == "--png" ? o.pngFile : o.tableFile) = value;
+    } else if (arg == "--pattern") {
+        const auto mhz = wholeText<double>(value);
+        if (mhz && std::isfinite(*mhz) && *mhz > 0)
+            o.patternMHz = mhz;
+        else
+            reader.refuse(quoted + " is not a frequency above 0 MHz");
+    } else if (arg == "--jobs") {
+        if (const auto jobs = engineCount(value))
+            o.jobs = *jobs;
+        else
+            reader.refuse(quoted + " is not a whole number of engines from 1 up");
+    } else if (arg == "--zin") {
+        if (const auto ohms = impedance(value))
+            o.zin = *ohms;
+        else
+            reader.refuse(quoted + " is not an impedance above 0 ohms");
+    } else if (arg == "--boom") {
+        const LengthReading boom = readLength(arg, value, "length", false);
+        if (!boom.length) {
+            reader.refuse(boom.fault);
+            return;
+        }
+        o.boom_in = boom.length->inches;
+        o.boomUnit = boom.length->unit;
+    } else if (arg == "--elements") {
+        const auto n = wholeText<int>(value);
+        if (n && *n >= kFewestElementsAccepted && *n <= kMostElementsAccepted)
+            o.mostElements = n;
+        else
+            reader.refuse(quoted + " is not a whole number of elements from 4 to 65");
+    } else if (arg == "--swr") {
+        const auto swr = wholeText<double>(value);
+        if (swr && std::isfinite(*swr) && *swr >= 1)
+            o.worstSwr = swr;
+        else
+            reader.refuse(quoted + " is not an SWR of 1 or more");
+    } else if (arg == "--fb") {
+        const auto fb = wholeText<double>(value);
+        if (fb && std::isfinite(*fb))
+            o.lowestFrontToBack = fb;
+        else
+            reader.refuse(quoted + " is not a front-to-back ratio in dB");
+    } else if (arg == "--out") {
+        // Standard output takes the full file.
+        if (isStandardOutput(value) || parameterFileKind(value) != ParameterFileKind::None)
+            o.outFile = value;
+        else
+            reader.refuse(quoted + " is not a parameter file (NAME.LPD or NAME.LPA)");
+    }
+}
+
 }  // namespace
 
 AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     AnalyseOptions o;
     const std::string name = kName;
-    bool options = true;
+    OptionReader reader(kName, analyseKnownOptions(), argc, argv);
     std::string optimiseOnly;  // the first option given that only the optimisation takes
-    for (int i = 1; i < argc && o.error.empty(); ++i) {
-        const std::string_view arg = argv[i];
-        const bool limit = arg == "--boom" || arg == "--elements" || arg == "--swr" || arg == "--fb";
-        const bool takesValue =
-            arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin" || arg == "--out" || arg == "--table" ||
-            arg == "--pattern" || arg == "--png" || limit;
-        const bool placeValue = arg == "--ground" || arg == "--height";
-        if (options && placeValue && i + 1 >= argc) {
-            o.error = name + ": " + std::string(arg) + (arg == "--ground" ? " needs a ground" : " needs a height");
-        } else if (options && arg == "--ground") {
-            if (std::string fault = takeGround(argv[++i], o.ground); !fault.empty()) o.error = name + ": " + fault;
-        } else if (options && arg == "--height") {
-            const std::string_view value = argv[++i];
-            const auto inches = heightInches(value);
-            if (inches && std::isinf(*inches)) {
-                o.error = name + ": --height '" + std::string(value) + "' is too large a number";
-            } else if (inches) {
-                o.ground.height_in = *inches;
-                o.heightGiven = true;
-            } else {
-                o.error = name + ": --height '" + std::string(value) + "' is not a height above 0 with its unit (15m, 50ft)";
-            }
-        } else if (options && arg == "--vertical") {
-            o.ground.vertical = true;
-        } else if (options && takesValue && i + 1 >= argc) {
-            o.error = name + ": " + std::string(arg) + (arg == "--jobs"       ? " needs a number of engines"
-                                                        : arg == "--zin"      ? " needs an impedance in ohms"
-                                                        : arg == "--boom"     ? " needs a length with its unit"
-                                                        : arg == "--elements" ? " needs a number of elements"
-                                                        : arg == "--swr"      ? " needs an SWR"
-                                                        : arg == "--fb"       ? " needs a front-to-back ratio in dB"
-                                                        : arg == "--pattern"  ? " needs a frequency in MHz"
-                                                                              : " needs a file name");
-        } else if (options && arg == "--") {
-            options = false;
-        } else if (options && arg == "--help") {
-            o.help = true;
-        } else if (options && arg == "--version") {
-            o.version = true;
-        } else if (options && arg == "--tune") {
-            o.tune = true;
-        } else if (options && (arg == "--csv" || arg == "--s1p" || arg == "--table" || arg == "--png")) {
-            (arg == "--csv" ? o.csvFile : arg == "--s1p" ? o.s1pFile : arg == "--png" ? o.pngFile : o.tableFile) = argv[++i];
-        } else if (options && arg == "--jobs") {
-            const std::string_view value = argv[++i];
-            if (const auto jobs = engineCount(value))
-                o.jobs = *jobs;
+    for (CommandWord w; reader.next(w);) {
+        if (w.option.empty()) {
+            if (!o.designFile.empty())
+                reader.refuse("a second design file '" + w.value + "': only one can be analysed");
+            else if (parameterFileKind(w.value) == ParameterFileKind::None)
+                reader.refuse("'" + w.value + "' is not a design file (NAME.LPD or NAME.LPA)");
             else
-                o.error = name + ": --jobs '" + std::string(value) + "' is not a whole number of engines from 1 up";
-        } else if (options && arg == "--zin") {
-            const std::string_view value = argv[++i];
-            if (const auto ohms = impedance(value))
-                o.zin = *ohms;
-            else
-                o.error = name + ": --zin '" + std::string(value) + "' is not an impedance above 0 ohms";
-        } else if (options && arg == "--pattern") {
-            const std::string_view value = argv[++i];
-            const auto mhz = wholeText<double>(value);
-            if (mhz && std::isfinite(*mhz) && *mhz > 0)
-                o.patternMHz = mhz;
-            else
-                o.error = name + ": --pattern '" + std::string(value) + "' is not a frequency above 0 MHz";
-        } else if (options && arg == "--optimise") {
-            o.optimise = true;
-        } else if (options && (limit || arg == "--out")) {
-            if (optimiseOnly.empty()) optimiseOnly = arg;
-            const std::string value = argv[++i];
-            const std::string quoted = std::string(arg) + " '" + value + "'";
-            if (arg == "--boom") {
-                const BoomLength boom = boomLength(value);
-                if (boom.inches)
-                    o.boom_in = boom.inches;
-                else if (boom.bare)
-                    o.error = name + ": " + quoted + " needs its unit: " + value + "m, " + value + "ft or " + value + "in";
-                else if (boom.tooLarge)
-                    o.error = name + ": " + quoted + " is too large a number";
-                else
-                    o.error = name + ": " + quoted + " is not a length above 0 with its unit (m, ft or in)";
-            } else if (arg == "--elements") {
-                const auto n = wholeText<int>(value);
-                if (n && *n >= kFewestElementsAccepted && *n <= kMostElementsAccepted)
-                    o.mostElements = n;
-                else
-                    o.error = name + ": " + quoted + " is not a whole number of elements from 4 to 65";
-            } else if (arg == "--swr") {
-                const auto swr = wholeText<double>(value);
-                if (swr && std::isfinite(*swr) && *swr >= 1)
-                    o.worstSwr = swr;
-                else
-                    o.error = name + ": " + quoted + " is not an SWR of 1 or more";
-            } else if (arg == "--fb") {
-                const auto fb = wholeText<double>(value);
-                if (fb && std::isfinite(*fb))
-                    o.lowestFrontToBack = fb;
-                else
-                    o.error = name + ": " + quoted + " is not a front-to-back ratio in dB";
-            } else if (parameterFileKind(value) != ParameterFileKind::None) {
-                o.outFile = value;
-            } else {
-                o.error = name + ": " + quoted + " is not a parameter file (NAME.LPD or NAME.LPA)";
-            }
-        } else if (options && arg.size() > 1 && arg[0] == '-') {
-            o.error = name + ": unknown option '" + std::string(arg) + "' (see " + name + " --help)";
-        } else if (!o.designFile.empty()) {
-            o.error = name + ": a second design file '" + std::string(arg) + "': only one can be analysed";
-        } else if (parameterFileKind(arg) == ParameterFileKind::None) {
-            o.error = name + ": '" + std::string(arg) + "' is not a design file (NAME.LPD or NAME.LPA)";
-        } else {
-            o.designFile = arg;
+                o.designFile = w.value;
+            continue;
         }
+        const bool onlyOptimised =
+            w.option == "--boom" || w.option == "--elements" || w.option == "--swr" || w.option == "--fb" || w.option == "--out";
+        if (onlyOptimised && optimiseOnly.empty()) optimiseOnly = w.option;
+        takeOption(w, o, reader);
     }
+    o.help = reader.help();
+    o.version = reader.version();
+    o.error = reader.fault();
     if (o.error.empty() && !o.help && !o.version && o.designFile.empty())
         o.error = name + ": no design file named (see " + name + " --help)";
     // Over ground the height is needed; without a ground neither it nor
@@ -352,11 +322,11 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     for (const std::string* other : {&o.csvFile, &o.s1pFile})
         if (o.error.empty() && !o.outFile.empty() && o.outFile == *other)
             o.error = name + ": --out and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.outFile + "'";
+    if (o.error.empty() && !o.designFile.empty()) o.error = outputClash(o);
     if (o.error.empty() && o.patternMHz && !o.s1pFile.empty())
         o.error = name + ": --pattern writes the pattern in place of the band's table: leave out --s1p";
     if (o.error.empty() && !o.tableFile.empty() && !o.optimise && !o.tune && !o.help && !o.version)
         o.error = name + ": --table goes only with --tune or --optimise";
-    if (o.error.empty() && !o.designFile.empty()) o.error = outputClash(o);
     if (o.error.empty() && !o.optimise && !optimiseOnly.empty() && !o.help && !o.version)
         o.error = name + ": " + optimiseOnly + " goes only with --optimise";
     if (o.error.empty() && o.optimise && o.tune)
@@ -376,7 +346,7 @@ std::optional<int> answerAnalyseOptions(const AnalyseOptions& o) {
         return 0;
     }
     if (o.version) {
-        std::cout << "torva " << kVersion << '\n';
+        std::cout << versionLine(kName);
         return 0;
     }
     return std::nullopt;

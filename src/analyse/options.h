@@ -3,14 +3,15 @@
 #include <string>
 
 #include "engine/nec/ground.h"
+#include "model/units.h"
 
 namespace torva {
 
 // What the command line of torva-analyse asks for.
 struct AnalyseOptions {
     std::string designFile;   // .LPD or .LPA
-    std::string csvFile;      // empty: the CSV goes to standard output
-    std::string s1pFile;      // empty: no Touchstone file
+    std::string csvFile;      // empty or "-": the CSV goes to standard output
+    std::string s1pFile;      // empty: no Touchstone file; "-": standard output
     bool tune = false;        // tune the feeder first and analyse with the chosen one
     unsigned jobs = 0;        // engines at once; 0: one per online processor
     std::optional<float> zin; // the wanted input impedance, as the calculation asks for it
@@ -18,14 +19,16 @@ struct AnalyseOptions {
     // unset: the band picture's default), the chosen design analysed.
     bool optimise = false;
     std::optional<float> boom_in;           // the longest boom, inches
+    std::optional<LengthUnit> boomUnit;     // the unit it was given in, for the table and refusals
     std::optional<int> mostElements;        // 4 to 65
     std::optional<double> worstSwr;         // 1 or more
     std::optional<double> lowestFrontToBack;  // dB
-    std::string outFile;      // the chosen design as a parameter file (.LPD full, .LPA short)
+    std::string outFile;      // the chosen design as a parameter file (.LPD full, .LPA short; "-": standard output)
     std::string tableFile;    // the tuning's or the optimisation's table as CSV
     std::optional<double> patternMHz;  // the pattern at this frequency in place of the band's CSV
     std::string pngFile;      // the band picture as the window draws it
-    // Where the band is analysed: --ground, --height (inches here), --vertical.
+    // Where the band is analysed: --ground, --height (inches here, with the
+    // unit it was given in), --vertical.
     Ground ground;
     bool heightGiven = false;
     bool help = false;

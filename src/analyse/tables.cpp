@@ -18,11 +18,11 @@ std::string rightAligned(const std::string& text, size_t width) {
 
 // One design of the optimisation's table: its label, shape, feeder and
 // figures over the band.
-std::string optimisedRow(const std::string& label, const OptimiseCandidate& c, const Design& display, bool chosen) {
+std::string optimisedRow(const std::string& label, const OptimiseCandidate& c, LengthUnit unit, bool chosen) {
     const Design& d = c.design;
     const double worst = c.balun.worstSwr;
     return cat(rightAligned(label, 8), " ", pat("##.###", d.TAU), " ", pat("##.###", d.SIGMA), "      ",
-               pat("####", d.N), " ", boomText(display, d.BL), "        ", pat("#####", d.ZCHAR), "    ",
+               pat("####", d.N), " ", boomText(unit, d.BL), "        ", pat("#####", d.ZCHAR), "    ",
                balunName(c.balun.balun), "    ", std::isfinite(worst) ? cat(pat("####.##", worst)) : std::string("   none"),
                "          ", pat("####.##", c.lowestGain), "        ", pat("####.##", c.meanGain), "         ",
                pat("#####.#", c.lowestFrontToBack), chosen ? "  <- chosen" : "", "\n");
@@ -50,10 +50,13 @@ std::string optimisedCsvRow(size_t rank, const OptimiseCandidate& c, bool chosen
 
 }  // namespace
 
-// A boom length as the design's display gives it: metres, or feet.
-std::string boomText(const Design& display, float boom_in) {
-    return metricDisplay(display) ? cat(pat("#####.##", inchesToMetres(boom_in)))
-                                  : cat(pat("######.#", inchesToFeet(boom_in)));
+LengthUnit boomUnit(const Design& display, const std::optional<LengthUnit>& given) {
+    return given.value_or(metricDisplay(display) ? LengthUnit::Metres : LengthUnit::Feet);
+}
+
+std::string boomText(LengthUnit unit, float boom_in) {
+    return unit == LengthUnit::Metres ? cat(pat("#####.##", inchesToMetres(boom_in)))
+                                      : cat(pat("######.#", inchesToLength(boom_in, unit)));
 }
 
 std::string tuningTable(const FeederTuning& tuning) {
@@ -79,15 +82,14 @@ std::string tuningTableCsv(const FeederTuning& tuning) {
     return table;
 }
 
-std::string optimisationTable(const Optimisation& o, const OptimiseCandidate& now) {
-    const Design& display = now.design;
+std::string optimisationTable(const Optimisation& o, const OptimiseCandidate& now, LengthUnit unit) {
     std::string table = cat("Optimised in nec2c:", float(o.tried), " designs tried,", float(o.engineSolutions),
                             " engine solutions\n");
-    table += cat("  Design    TAU  SIGMA  Elements  ", metricDisplay(display) ? " Boom m" : "Boom ft",
+    table += cat("  Design    TAU  SIGMA  Elements  ", unit == LengthUnit::Metres ? " Boom m" : cat("Boom ", lengthUnitName(unit)),
                  "  Feeder ohms  Balun  Worst SWR  Lowest gain dBi  Mean gain dBi  Lowest F/B dB\n");
     for (size_t i = 0; i < o.best.size(); ++i)
-        table += optimisedRow(cat(float(i + 1)), o.best[i], display, i == 0);
-    table += optimisedRow("now", now, display, false);
+        table += optimisedRow(cat(float(i + 1)), o.best[i], unit, i == 0);
+    table += optimisedRow("now", now, unit, false);
     if (!o.best.front().within) table += "No design is within the limits: the nearest is chosen.\n";
     return table;
 }

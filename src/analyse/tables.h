@@ -1,9 +1,11 @@
 #pragma once
+#include <optional>
 #include <string>
 
 #include "engine/searches/optimise.h"
 #include "engine/searches/optimise_search.h"
 #include "engine/searches/tune.h"
+#include "model/units.h"
 
 // The tables torva-analyse prints of the feeders its tuning tried and the
 // designs its optimisation compared: as text for a person, and as CSV for
@@ -11,9 +13,12 @@
 
 namespace torva {
 
-// A boom length as the design's display gives it, padded as the table's
-// column: metres, or feet.
-std::string boomText(const Design& display, float boom_in);
+// The unit the optimisation's booms are said in: the one --boom was given
+// in, or the design's display unit (metres, or feet).
+LengthUnit boomUnit(const Design& display, const std::optional<LengthUnit>& given);
+
+// A boom length in that unit, padded as the table's column.
+std::string boomText(LengthUnit unit, float boom_in);
 
 // The tuning's candidates as text, the chosen one marked.
 std::string tuningTable(const FeederTuning& tuning);
@@ -27,9 +32,8 @@ std::string tuningTable(const FeederTuning& tuning);
 std::string tuningTableCsv(const FeederTuning& tuning);
 
 // The optimisation's best designs as text, the chosen first and marked,
-// then the design as recalled (`now`), with the boom in the display unit of
-// the design as recalled.
-std::string optimisationTable(const Optimisation& found, const OptimiseCandidate& now);
+// then the design as recalled (`now`), with the boom in `unit`.
+std::string optimisationTable(const Optimisation& found, const OptimiseCandidate& now, LengthUnit unit);
 
 // The same as CSV: one row a design, the chosen first; rank 1 up, 0 for
 // the design as recalled (last); TAU, SIGMA, elements, boom in metres,

@@ -142,14 +142,6 @@ void askKnownBoomLength(Screen& s, Design& d) {
     }
 }
 
-// The known-design solve moves the band in steps of a thousandth and must
-// bring the first spacing within a thousandth of an inch of the typed one.
-// On a boom of this many inches and more a quarter of it, the longest
-// spacing allowed, is held in single precision only to coarser steps than
-// that, and a spacing the solve cannot reach may have no neighbour it can:
-// the user is sent back to the boom, the answer that set the trap.
-constexpr float kLongestMatchableBoom_in = 131072.0f;
-
 void askInitialSpacing(Screen& s, Design& d) {
     for (;;) {
         if (metricDisplay(d)) d.S = metresToInches(s.askNumber("Enter initial spacing D(1) in meters: "));
@@ -186,6 +178,9 @@ void elementCountMethod(Screen& s, Design& d) {
             d.FH = FH;
             d.FA = FA;
             d.TAU = TAU;
+            // A spacing the solve cannot reach on so long a boom may have no
+            // neighbour it can: the user is sent back to the boom, the
+            // answer that set the trap.
             if (d.BL >= kLongestMatchableBoom_in) {
                 s.print("  No spacing may match on a boom this long - enter the boom length again. ");
                 askKnownBoomLength(s, d);

@@ -18,6 +18,13 @@ inline constexpr float kFewestElements = 4.0f;
 inline constexpr float kMostElementsByCount = 65.0f;
 inline constexpr float kMostElementsByTau = 60.0f;
 
+// The known-design solve moves the band in steps of a thousandth and must
+// bring the first spacing within a thousandth of an inch of the typed one.
+// On a boom of this many inches and more a quarter of it, the longest
+// spacing allowed, is held in single precision only to coarser steps than
+// that: no spacing may match there.
+inline constexpr float kLongestMatchableBoom_in = 131072.0f;
+
 // TAU and SIGMA as entry takes them.
 inline bool tauAccepted(float TAU) { return !(TAU < kLowestTau || TAU > kHighestTau); }
 inline bool sigmaAccepted(float SIGMA) { return !(SIGMA < kLowestSigma || SIGMA > kHighestSigma); }

@@ -18,4 +18,40 @@ inline float millimetresToInches(float millimetres) {
 inline float inchesToFeet(float inches) { return float(double(inches) / 12.0); }
 inline float feetToInches(float feet) { return float(double(12.0f) * double(feet)); }
 
+// A length as a user gives it on a command line, in one of these units;
+// each converts by its own relation above, as parameter entry converts a
+// typed value.
+enum class LengthUnit { Inches, Feet, Metres, Millimetres };
+
+inline float lengthToInches(float value, LengthUnit unit) {
+    switch (unit) {
+    case LengthUnit::Feet: return feetToInches(value);
+    case LengthUnit::Metres: return metresToInches(value);
+    case LengthUnit::Millimetres: return millimetresToInches(value);
+    case LengthUnit::Inches: break;
+    }
+    return value;
+}
+
+inline float inchesToLength(float inches, LengthUnit unit) {
+    switch (unit) {
+    case LengthUnit::Feet: return inchesToFeet(inches);
+    case LengthUnit::Metres: return inchesToMetres(inches);
+    case LengthUnit::Millimetres: return inchesToMillimetres(inches);
+    case LengthUnit::Inches: break;
+    }
+    return inches;
+}
+
+// The unit as a length is written after its number: "in", "ft", "m", "mm".
+inline const char* lengthUnitName(LengthUnit unit) {
+    switch (unit) {
+    case LengthUnit::Feet: return "ft";
+    case LengthUnit::Metres: return "m";
+    case LengthUnit::Millimetres: return "mm";
+    case LengthUnit::Inches: break;
+    }
+    return "in";
+}
+
 }  // namespace torva

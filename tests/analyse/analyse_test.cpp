@@ -25,6 +25,7 @@
 #include "engine/searches/optimise.h"
 #include "engine/searches/optimise_search.h"
 #include "format/paramfile.h"
+#include "format/text.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
 #include "support/process.h"
@@ -122,6 +123,17 @@ TEST(Analyse, HelpVersionAndUsageFaults) {
          "torva-analyse: --pattern writes the pattern in place of the band's table: leave out --s1p\n"},
         {{"--tune", "--table", "R", "--csv", "R", "W.LPD"}, 2,
          "torva-analyse: --csv 'R' and --table 'R' name the same file\n"},
+        // The same faults with the value joined by '='.
+        {{"--jobs=0", "W.LPD"}, 2, "torva-analyse: --jobs '0' is not a whole number of engines from 1 up\n"},
+        {{"--csv=", "W.LPD"}, 2, "torva-analyse: --csv needs a file name\n"},
+        {{"--tune=yes", "W.LPD"}, 2, "torva-analyse: --tune takes no value\n"},
+        {{"--bogus=1", "W.LPD"}, 2, "torva-analyse: unknown option '--bogus' (see torva-analyse --help)\n"},
+        // Standard output named twice.
+        {{"--s1p", "-", "W.LPD"}, 2,
+         "torva-analyse: --s1p '-' is the standard output the CSV table goes to: name the table's file with --csv\n"},
+        {{"--csv", "-", "--s1p=-", "W.LPD"}, 2, "torva-analyse: --csv and --s1p both name '-'\n"},
+        {{"--optimise", "--out", "-", "W.LPD"}, 2,
+         "torva-analyse: --out '-' is the standard output the CSV table goes to: name the table's file with --csv\n"},
     };
     for (const Case& c : cases) {
         std::string what;
@@ -139,9 +151,12 @@ TEST(Analyse, HelpVersionAndUsageFaults) {
     EXPECT_TRUE(help.out.starts_with("Usage: torva-analyse [--csv FILE]")) << help.out;
     EXPECT_NE(help.out.find("\n  --            end of the options"), std::string::npos);
     EXPECT_EQ(help.err, "");
-    const Result version = runAnalyse({"--version"});
-    EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "torva 3.40\n");
+    for (const char* flag : {"--version", "-V"}) {
+        const Result version = runAnalyse({flag});
+        EXPECT_EQ(version.status, 0);
+        EXPECT_EQ(version.out, "torva-analyse 3.40\n");
+    }
+    EXPECT_EQ(runAnalyse({"-h"}).out, help.out);
     // A design file whose name begins with '-' after "--".
     writeWorkedFile("-W.LPD");
     const Result dashed = runAnalyse({"--", "-W.LPD"}, {"PATH=" + dir.path().string()});
@@ -275,6 +290,14 @@ TEST(Analyse, WorkedDesignGivesTheFilesOfKeyS) {
     EXPECT_EQ(toOutput.err, "");
     EXPECT_EQ(toOutput.out, csv);
     EXPECT_EQ(readFile("OUT.S1P"), touchstone);
+    // "-" names standard output: here the Touchstone file, the CSV going
+    // to a file named with '='.
+    const Result dashed = runAnalyse({"--s1p", "-", "--csv=DASH.CSV", "WORKED.LPD"});
+    EXPECT_EQ(dashed.status, 0) << dashed.err;
+    EXPECT_EQ(dashed.out, touchstone);
+    EXPECT_EQ(readFile("DASH.CSV"), csv);
+    EXPECT_FALSE(fs::exists("-"));
+    fs::remove("DASH.CSV");
 
     std::ofstream("R.CSV") << "old table\n";
     std::ofstream("R.S1P") << "old touchstone\n";
@@ -808,8 +831,11 @@ TEST(AnalyseOptimise, RefusalsStartNoEngineAndWriteNothing) {
         {{"--out", "BEST.lpd", "--swr", "2", "W.LPD"}, 2, "torva-analyse: --out goes only with --optimise\n"},
         {{"--optimise", "--tune", "W.LPD"}, 2,
          "torva-analyse: --optimise and --tune do not go together: the optimisation chooses the feeder itself\n"},
+        // The boom said again in the unit it was given in.
         {{"--optimise", "--boom", "2in", "W.LPD"}, 1,
-         "torva-analyse: No design of this band fits on a boom of 0.17 ft: try a longer one.\n"},
+         "torva-analyse: No design of this band fits on a boom of 2 in: try a longer one.\n"},
+        {{"--optimise", "--boom=0.05M", "W.LPD"}, 1,
+         "torva-analyse: No design of this band fits on a boom of 0.05 m: try a longer one.\n"},
         {{"--optimise", "--elements", "4", "W.LPD"}, 1,
          "torva-analyse: no design of this band with at most 4 elements fits on the boom: allow more with --elements\n"},
         {{"--optimise", "SHORT.LPA"}, 1,
@@ -894,12 +920,19 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     // A parameter file that cannot be written (a device like /dev/full
     // takes no bytes): one line, saying which of the files asked for were
     // written whole, and nothing half written.
+    // The boom limit given in inches (the design's own, the default): the
+    // table gives the booms in inches too.
     ASSERT_TRUE(makeDeviceNode("FULL.LPA", S_IFCHR, "/dev/full"));
     const Result full = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "FULL.LPA", "--csv",
-                                    "R.CSV", "--s1p", "R.S1P", "SMALL.LPD"});
+                                    "R.CSV", "--s1p", "R.S1P", "--boom=" + formatShortest(small.BL) + "in", "SMALL.LPD"});
     EXPECT_EQ(full.status, 1);
-    EXPECT_TRUE(full.out.starts_with("Optimised in nec2c: ")) << full.out;
     EXPECT_EQ(full.err, "torva-analyse: cannot write FULL.LPA: No space left on device (R.CSV and R.S1P were written)\n");
+    // The CSV went to a file, so the table to standard output.
+    EXPECT_NE(full.out.find("\n  Design    TAU  SIGMA  Elements  Boom in  Feeder ohms"), std::string::npos) << full.out;
+    EXPECT_NE(full.out.find(cat("\n     now ", pat("##.###", small.TAU), " ", pat("##.###", small.SIGMA), "      ",
+                                pat("####", small.N), " ", pat("######.#", small.BL), " ")),
+              std::string::npos)
+        << full.out;
     EXPECT_TRUE(isCharacterDevice("FULL.LPA"));
     EXPECT_EQ(filesIn(dir.path()),
               (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "DESIGNS.CSV", "FULL.LPA", "R.CSV", "R.S1P", "SMALL.LPD"}));
@@ -1020,9 +1053,11 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
         {{"--height", "15m", "W.LPD"}, "torva-analyse: --height and --vertical need --ground\n"},
         {{"--vertical", "W.LPD"}, "torva-analyse: --height and --vertical need --ground\n"},
         {{"--ground", "average", "--height", "15", "W.LPD"},
-         "torva-analyse: --height '15' is not a height above 0 with its unit (15m, 50ft)\n"},
+         "torva-analyse: --height '15' needs its unit: 15m, 15ft or 15in\n"},
         {{"--ground", "average", "--height", "-3ft", "W.LPD"},
-         "torva-analyse: --height '-3ft' is not a height above 0 with its unit (15m, 50ft)\n"},
+         "torva-analyse: --height '-3ft' is not a height above 0 with its unit (m, ft or in)\n"},
+        {{"--ground", "average", "--height", "15yd", "W.LPD"},
+         "torva-analyse: --height '15yd' is not a height above 0 with its unit (m, ft or in)\n"},
         {{"--ground", "average", "--height", "1e39ft", "W.LPD"}, "torva-analyse: --height '1e39ft' is too large a number\n"},
         {{"--ground", "swamp", "--height", "15m", "W.LPD"},
          "torva-analyse: --ground 'swamp' is not perfect, a preset (very-good, good, average, poor, very-poor, sea, "
@@ -1051,6 +1086,13 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
          "torva-analyse: W.LPD: The relative dielectric constant of a ground is from 1 to 100 (sea water 81).\n"},
         {{"--ground", "average", "--height", "1e30ft", "W.LPD"},
          "torva-analyse: W.LPD: The boom is too high: it must be below 1000 wavelengths at F1, 70254.92 ft.\n"},
+        // The height and its limit said in the unit the height was given in.
+        {{"--ground", "perfect", "--height=3M", "--vertical", "W.LPD"},
+         "torva-analyse: W.LPD: At 3 m an element touches the ground: the boom must be above 5.47 m.\n"},
+        {{"--ground", "perfect", "--height", "120in", "--vertical", "W.LPD"},
+         "torva-analyse: W.LPD: At 120 in an element touches the ground: the boom must be above 215.08 in.\n"},
+        {{"--ground", "average", "--height", "1e30m", "W.LPD"},
+         "torva-analyse: W.LPD: The boom is too high: it must be below 1000 wavelengths at F1, 21413.74 m.\n"},
     };
     for (const auto& c : unfit) {
         const fs::path tmp = testing::freshTmpdir(dir);

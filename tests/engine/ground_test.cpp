@@ -213,6 +213,21 @@ TEST(Ground, PlaceIsSaidInTheDesignsUnits) {
               "over average ground (13, 0.005 S/m), h 15 m");
     EXPECT_EQ(groundPlaceShort(feet, perfectGround(feetToInches(50), true)), "over perfect ground, h 50 ft, vertical");
     EXPECT_EQ(groundPlaceShort(feet, Ground()), "in free space");
+    // A height given with its unit (the command line) is said in that unit
+    // whatever the display, its limits too.
+    Ground inMetres = perfectGround(metresToInches(3), true);
+    inMetres.heightUnit = LengthUnit::Metres;
+    EXPECT_EQ(groundPlace(feet, inMetres), "over perfect ground at 3 m, elements vertical");
+    EXPECT_EQ(groundPlaceShort(feet, inMetres), "over perfect ground, h 3 m, vertical");
+    EXPECT_EQ(groundRefusal(feet, inMetres),
+              "At 3 m an element touches the ground: the boom must be above 5.47 m.");
+    Ground inInches = perfectGround(120, true);
+    inInches.heightUnit = LengthUnit::Inches;
+    EXPECT_EQ(groundPlace(metres, inInches), "over perfect ground at 120 in, elements vertical");
+    EXPECT_EQ(groundRefusal(metres, inInches),
+              "At 120 in an element touches the ground: the boom must be above 215.08 in.");
+    inInches.height_in = 600;
+    EXPECT_EQ(groundRefusal(metres, inInches), "");
     EXPECT_EQ(groundPresetNamed("Very Good"), std::optional<size_t>(0));
     EXPECT_EQ(groundPresetNamed("sea"), std::optional<size_t>(5));
     EXPECT_EQ(groundPresetNamed("swamp"), std::nullopt);

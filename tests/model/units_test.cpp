@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace torva {
 namespace {
 
@@ -35,6 +37,30 @@ TEST(Units, WorkedDesignLengthsAsTheScreensShowThem) {
     EXPECT_NEAR(inchesToFeet(896.52808f), 74.71, 0.005);
     EXPECT_NEAR(inchesToMetres(137.64755f), 3.496, 0.0005);
     EXPECT_NEAR(inchesToMillimetres(1), 25.4, 0.0001);
+}
+
+TEST(Units, ALengthInItsUnitConvertsByThatUnitsOwnRelation) {
+    struct Case {
+        LengthUnit unit;
+        float value;
+        float inches;
+        const char* name;
+    };
+    const Case cases[] = {
+        {LengthUnit::Inches, 896.5f, 896.5f, "in"},
+        {LengthUnit::Feet, 74.5f, feetToInches(74.5f), "ft"},
+        {LengthUnit::Metres, 22.8f, metresToInches(22.8f), "m"},
+        {LengthUnit::Millimetres, 12.7f, millimetresToInches(12.7f), "mm"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(lengthToInches(c.value, c.unit), c.inches) << c.name;
+        EXPECT_EQ(std::string(lengthUnitName(c.unit)), c.name);
+    }
+    // Back again, each by its own relation.
+    EXPECT_EQ(inchesToLength(894, LengthUnit::Feet), 74.5f);
+    EXPECT_EQ(inchesToLength(39.37f, LengthUnit::Metres), 1.0f);
+    EXPECT_EQ(inchesToLength(39.37f, LengthUnit::Millimetres), 1000.0f);
+    EXPECT_EQ(inchesToLength(5, LengthUnit::Inches), 5.0f);
 }
 
 }  // namespace

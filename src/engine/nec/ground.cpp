@@ -79,22 +79,30 @@ double lowestBoomHeight(const Design& d, bool vertical) {
     return lowest;
 }
 
-std::string heightText(const Design& d, float height_in) {
-    return metricDisplay(d) ? formatShortest(inchesToMetres(height_in)) + " m"
-                            : formatShortest(inchesToFeet(height_in)) + " ft";
+LengthUnit heightUnit(const Design& d, const Ground& g) {
+    return g.heightUnit.value_or(metricDisplay(d) ? LengthUnit::Metres : LengthUnit::Feet);
 }
 
 namespace {
 
-// A height limit in the display's unit with its unit, to hundredths:
-// rounded up for a lowest height, down for a highest.
-std::string limitText(const Design& d, double limit_in, bool up) {
-    const double shown = metricDisplay(d) ? double(inchesToMetres(float(limit_in))) : double(inchesToFeet(float(limit_in)));
+// A height in `unit`, the shortest text of the single value, with its unit.
+std::string heightIn(LengthUnit unit, float height_in) {
+    return formatShortest(inchesToLength(height_in, unit)) + " " + lengthUnitName(unit);
+}
+
+// A height limit in `unit` with its unit, to hundredths: rounded up for a
+// lowest height, down for a highest.
+std::string limitText(LengthUnit unit, double limit_in, bool up) {
+    const double shown = double(inchesToLength(float(limit_in), unit));
     const double hundredths = up ? std::ceil(shown * 100.0) : std::floor(shown * 100.0);
-    return formatShortest(hundredths / 100.0) + (metricDisplay(d) ? " m" : " ft");
+    return formatShortest(hundredths / 100.0) + " " + lengthUnitName(unit);
 }
 
 }  // namespace
+
+std::string heightText(const Design& d, float height_in) {
+    return heightIn(metricDisplay(d) ? LengthUnit::Metres : LengthUnit::Feet, height_in);
+}
 
 std::string groundRefusal(const Design& d, const Ground& g) {
     if (!g.overGround()) return "";
@@ -106,12 +114,13 @@ std::string groundRefusal(const Design& d, const Ground& g) {
     // A height too large for a number (inf) is too high whatever the bound.
     if ((std::isinf(g.height_in) && g.height_in > 0) || (bounded && double(g.height_in) >= highest_in))
         return bounded ? "The boom is too high: it must be below 1000 wavelengths at F1, " +
-                             limitText(d, highest_in, false) + "."
+                             limitText(heightUnit(d, g), highest_in, false) + "."
                        : std::string("The boom is too high: try a lower height.");
     const double lowest_in = lowestBoomHeight(d, g.vertical);
     if (!(double(g.height_in) > lowest_in))
-        return "At " + heightText(d, g.height_in) + " an element touches the ground: the boom must be above " +
-               limitText(d, lowest_in, true) + ".";
+        return "At " + heightIn(heightUnit(d, g), g.height_in) +
+               " an element touches the ground: the boom must be above " + limitText(heightUnit(d, g), lowest_in, true) +
+               ".";
     return "";
 }
 
@@ -123,7 +132,7 @@ std::string groundPlace(const Design& d, const Ground& g) {
     else if (!g.preset.empty())  // "over average ground", "over sea water"
         place = "over " + g.preset + (g.preset.find("water") == std::string::npos ? " ground (" : " (") + constants + ")";
     else place = "over ground of " + constants;
-    place += " at " + heightText(d, g.height_in);
+    place += " at " + heightIn(heightUnit(d, g), g.height_in);
     if (g.vertical) place += ", elements vertical";
     return place;
 }
@@ -132,8 +141,9 @@ std::string groundPlaceShort(const Design& d, const Ground& g) {
     if (!g.overGround()) return groundPlace(d, g);
     std::string place = groundPlace(d, g);
     place.erase(place.rfind(" at "));
-    const double shown = metricDisplay(d) ? double(inchesToMetres(g.height_in)) : double(inchesToFeet(g.height_in));
-    place += ", h " + formatShortest(std::nearbyint(shown * 10.0) / 10.0) + (metricDisplay(d) ? " m" : " ft");
+    const LengthUnit unit = heightUnit(d, g);
+    const double shown = double(inchesToLength(g.height_in, unit));
+    place += ", h " + formatShortest(std::nearbyint(shown * 10.0) / 10.0) + " " + lengthUnitName(unit);
     if (g.vertical) place += ", vertical";
     return place;
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "model/design.h"
+#include "model/units.h"
 
 // Where the array is analysed: in free space, over perfect ground, or over
 // real ground by the Sommerfeld-Norton method, at the height its boom hangs.
@@ -21,6 +22,9 @@ struct Ground {
     float sigma = 0;         // real ground: conductivity, S/m
     float height_in = 0;     // over ground: the boom's height above it, inches
     bool vertical = false;   // elements vertical (turned about the boom), horizontal otherwise
+    // The unit the height was given in where a command line named one; the
+    // height and its limits are said in it. None: the display's unit.
+    std::optional<LengthUnit> heightUnit;
     bool overGround() const { return kind != GroundKind::FreeSpace; }
 };
 
@@ -85,6 +89,10 @@ std::string groundRefusal(const Design& design, const Ground& ground);
 // A height as the design's display shows it: metres or feet, the shortest
 // text of the single value, with its unit ("15 m", "50 ft").
 std::string heightText(const Design& design, float height_in);
+
+// The unit the ground's height is said in: the one it was given in, or
+// the display's (metres or feet).
+LengthUnit heightUnit(const Design& design, const Ground& ground);
 
 // Where the array is analysed, as the screens and files say it: "in free
 // space", "over perfect ground at 15 m", "over average ground (13, 0.005

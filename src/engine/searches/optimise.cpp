@@ -177,9 +177,10 @@ MadeDesign makeDesign(const Design& current, EntryWay way, float first, float se
     return out;
 }
 
-std::string boomRefusal(const Design& current, float longestBoom) {
-    std::string boom = metricDisplay(current) ? cat(pat("###.###", inchesToMetres(longestBoom)), " m")
-                                              : cat(pat("####.##", inchesToFeet(longestBoom)), " ft");
+std::string boomRefusal(const Design& current, float longestBoom, std::optional<LengthUnit> unit) {
+    std::string boom = unit ? formatShortest(inchesToLength(longestBoom, *unit)) + " " + lengthUnitName(*unit)
+                       : metricDisplay(current) ? cat(pat("###.###", inchesToMetres(longestBoom)), " m")
+                                                : cat(pat("####.##", inchesToFeet(longestBoom)), " ft");
     boom.erase(0, std::min(boom.find_first_not_of(' '), boom.size()));
     // A typed length too large for a number arrives as infinity.
     if (std::isinf(longestBoom) && longestBoom > 0) return "That boom is too large a number: try a shorter one.";

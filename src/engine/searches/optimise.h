@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "engine/processes/pool.h"
 #include "model/design.h"
 #include "model/entry.h"
+#include "model/units.h"
 
 // The array's shape optimised in the engine: TAU, SIGMA (hence the element
 // count and the spacings) and the feeder impedance searched for the most
@@ -99,7 +101,9 @@ float thousandthsDown(double value);
 float sigmaForBoom(const Design& current, float TAU, float boom);
 
 // Why no design for the band fits the boom: one line, or "" when one does.
-std::string boomRefusal(const Design& current, float longestBoom);
+// The boom is said in `unit` as given where a command line gave one, in the
+// display's unit otherwise.
+std::string boomRefusal(const Design& current, float longestBoom, std::optional<LengthUnit> unit = std::nullopt);
 
 // What a search that found no design to analyse says, in lower case and
 // without a full stop, for the screen and the command line alike: "no
