@@ -17,6 +17,7 @@
 #include "analyse/options.h"
 #include "engine/figures/band.h"
 #include "engine/nec/context.h"
+#include "engine/nec/deck.h"
 #include "engine/figures/figures.h"
 #include "engine/searches/optimise.h"
 #include "engine/searches/optimise_search.h"
@@ -302,13 +303,20 @@ std::string writtenBefore(const std::vector<std::string>& names) {
     return " (" + list + " were written)";
 }
 
+// The frequencies of the points, as the band analysis found them.
+std::vector<double> frequenciesOf(const std::vector<BandPoint>& points) {
+    std::vector<double> frequencies;
+    for (const BandPoint& p : points) frequencies.push_back(p.F);
+    return frequencies;
+}
+
 int run(const AnalyseOptions& o) {
     Design d;
     std::string reason;
     // Every file asked for could be written, before any work: a folder
     // missing or closed, a file the user may not write, a directory or a
     // device that takes no file in the way.
-    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile})
+    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.necFile, &o.outFile})
         if (const std::string refusal = file->empty() ? "" : outputRefusal(*file); !refusal.empty())
             return failure("cannot write " + *file + ": " + refusal);
     if (!recallDesignFile(d, o.designFile, reason)) return failure("cannot read " + o.designFile + ": " + reason);
@@ -339,10 +347,15 @@ int run(const AnalyseOptions& o) {
         return failure("cannot write " + o.csvFile + ": " + reason);
     if (!o.s1pFile.empty() && !writeFileAtomically(o.s1pFile, bandResultsTouchstone(d, points, where.ground()), reason))
         return failure("cannot write " + o.s1pFile + ": " + reason + writtenBefore({o.csvFile}));
+    // The deck holds every frequency the CSV table lists, analysed where the
+    // table was.
+    if (!o.necFile.empty() && !writeFileAtomically(o.necFile, bandAnalysisDeck(d, frequenciesOf(points), where.ground()),
+                                                   reason))
+        return failure("cannot write " + o.necFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile}));
     if (!o.outFile.empty() &&
         !writeFileAtomically(o.outFile, parameterLine(d, parameterFileKind(o.outFile) == ParameterFileKind::Full) + "\r\n",
                              reason))
-        return failure("cannot write " + o.outFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile}));
+        return failure("cannot write " + o.outFile + ": " + reason + writtenBefore({o.csvFile, o.s1pFile, o.necFile}));
     if (o.csvFile.empty() && !writeStandardOutput(csv, reason))
         return failure("cannot write the CSV to standard output: " + reason);
     return 0;

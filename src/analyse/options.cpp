@@ -25,11 +25,13 @@ namespace {
 constexpr const char* kName = "torva-analyse";
 
 void printUsage() {
-    std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune] [--jobs N] [--zin OHMS]\n"
+    std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--nec FILE] [--tune] [--jobs N]\n"
+                 "                     [--zin OHMS]\n"
                  "                     [--ground G --height H [--vertical]]\n"
                  "                     DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--csv FILE] [--s1p FILE]\n"
+                 "                     [--nec FILE]\n"
                  "                     [--jobs N] [--zin OHMS] DESIGN.LPD | DESIGN.LPA\n"
                  "Recall a TORVA parameter file, calculate the log-periodic dipole array with\n"
                  "the file's feeder impedance, analyse it over its band in the NEC-2 engine\n"
@@ -38,6 +40,8 @@ void printUsage() {
                  "  DESIGN.LPD    the parameter file (.LPD full, .LPA short; any letter case)\n"
                  "  --csv FILE    write the CSV table to FILE instead of standard output\n"
                  "  --s1p FILE    also write S11 referred to 50 ohms as a Touchstone file\n"
+                 "  --nec FILE    also write the NEC-2 deck the analysis ran, every frequency\n"
+                 "                of the CSV table in it, to rerun in nec2c or xnec2c\n"
                  "  --tune        tune the feeder in the engine first, analyse with the chosen\n"
                  "                feeder and print the feeders tried on standard error\n"
                  "  --jobs N      run N engines at once (default: one per online processor)\n"
@@ -185,7 +189,7 @@ std::string outputClash(const AnalyseOptions& o) {
         const char* option;
         const std::string& file;
     };
-    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile}, {"--out", o.outFile}};
+    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile}, {"--nec", o.necFile}, {"--out", o.outFile}};
     const auto design = outputPlace(o.designFile);
     const auto standardOutput = o.csvFile.empty() ? outputPlace(STDOUT_FILENO) : std::nullopt;
     for (size_t i = 0; i < std::size(outputs); ++i) {
@@ -220,7 +224,7 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
         const std::string_view arg = argv[i];
         const bool limit = arg == "--boom" || arg == "--elements" || arg == "--swr" || arg == "--fb";
         const bool takesValue =
-            arg == "--csv" || arg == "--s1p" || arg == "--jobs" || arg == "--zin" || arg == "--out" || limit;
+            arg == "--csv" || arg == "--s1p" || arg == "--nec" || arg == "--jobs" || arg == "--zin" || arg == "--out" || limit;
         const bool placeValue = arg == "--ground" || arg == "--height";
         if (options && placeValue && i + 1 >= argc) {
             o.error = name + ": " + std::string(arg) + (arg == "--ground" ? " needs a ground" : " needs a height");
@@ -255,8 +259,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
             o.version = true;
         } else if (options && arg == "--tune") {
             o.tune = true;
-        } else if (options && (arg == "--csv" || arg == "--s1p")) {
-            (arg == "--csv" ? o.csvFile : o.s1pFile) = argv[++i];
+        } else if (options && (arg == "--csv" || arg == "--s1p" || arg == "--nec")) {
+            (arg == "--csv" ? o.csvFile : arg == "--s1p" ? o.s1pFile : o.necFile) = argv[++i];
         } else if (options && arg == "--jobs") {
             const std::string_view value = argv[++i];
             if (const auto jobs = engineCount(value))
@@ -330,8 +334,13 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     if (o.error.empty() && !o.csvFile.empty() && o.csvFile == o.s1pFile)
         o.error = name + ": --csv and --s1p both name '" + o.csvFile + "'";
     for (const std::string* other : {&o.csvFile, &o.s1pFile})
+        if (o.error.empty() && !o.necFile.empty() && o.necFile == *other)
+            o.error = name + ": --nec and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.necFile + "'";
+    for (const std::string* other : {&o.csvFile, &o.s1pFile, &o.necFile})
         if (o.error.empty() && !o.outFile.empty() && o.outFile == *other)
-            o.error = name + ": --out and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.outFile + "'";
+            o.error = name + ": --out and " +
+                      (other == &o.csvFile ? "--csv" : other == &o.s1pFile ? "--s1p" : "--nec") + " both name '" +
+                      o.outFile + "'";
     if (o.error.empty() && !o.designFile.empty()) o.error = outputClash(o);
     if (o.error.empty() && !o.optimise && !optimiseOnly.empty() && !o.help && !o.version)
         o.error = name + ": " + optimiseOnly + " goes only with --optimise";

@@ -11,6 +11,7 @@ struct AnalyseOptions {
     std::string designFile;   // .LPD or .LPA
     std::string csvFile;      // empty: the CSV goes to standard output
     std::string s1pFile;      // empty: no Touchstone file
+    std::string necFile;      // empty: no NEC deck of the analysis
     bool tune = false;        // tune the feeder first and analyse with the chosen one
     unsigned jobs = 0;        // engines at once; 0: one per online processor
     std::optional<float> zin; // the wanted input impedance, as the calculation asks for it
