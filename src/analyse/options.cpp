@@ -26,13 +26,12 @@ constexpr const char* kName = "torva-analyse";
 
 void printUsage() {
     std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--nec FILE] [--tune] [--jobs N]\n"
-                 "                     [--zin OHMS]\n"
-                 "                     [--ground G --height H [--vertical]]\n"
+                 "                     [--zin OHMS] [--ground G --height H [--vertical]]\n"
                  "                     DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--csv FILE] [--s1p FILE]\n"
-                 "                     [--nec FILE]\n"
-                 "                     [--jobs N] [--zin OHMS] DESIGN.LPD | DESIGN.LPA\n"
+                 "                     [--nec FILE] [--jobs N] [--zin OHMS]\n"
+                 "                     DESIGN.LPD | DESIGN.LPA\n"
                  "Recall a TORVA parameter file, calculate the log-periodic dipole array with\n"
                  "the file's feeder impedance, analyse it over its band in the NEC-2 engine\n"
                  "nec2c and write the band's results as a CSV table to standard output.\n"
