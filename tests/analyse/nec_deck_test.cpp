@@ -188,7 +188,7 @@ Table analyseWithDeck(const std::vector<std::string>& place) {
     std::vector<std::string> argv = {TORVA_ANALYSE_EXE, "--csv", "SMALL.CSV", "--nec", "SMALL.NEC"};
     argv.insert(argv.end(), place.begin(), place.end());
     argv.push_back("SMALL.LPD");
-    const auto [status, out] = testing::runCommand(argv, {}, 600s);
+    const auto [status, out] = testing::runCommand(argv, {}, 180s);
     EXPECT_EQ(status, 0) << out;
     EXPECT_EQ(out, "");
     const Table t = readTable(testing::readFile("SMALL.CSV"));
@@ -216,7 +216,7 @@ TEST(AnalyseNecDeck, Nec2cOnTheDeckGivesTheCsvFigures) {
         SCOPED_TRACE(place.name);
         testing::TempDir dir;
         const Table t = analyseWithDeck(place.options);
-        const auto [status, out] = testing::runCommand({"nec2c", "-i", "SMALL.NEC", "-o", "SMALL.OUT"}, {}, 600s);
+        const auto [status, out] = testing::runCommand({"nec2c", "-i", "SMALL.NEC", "-o", "SMALL.OUT"}, {}, 180s);
         ASSERT_EQ(status, 0) << out;
         const bool overGround = !place.options.empty();
         const std::vector<EngineFrequency> engine =
@@ -291,7 +291,7 @@ TEST(AnalyseNecDeck, Xnec2cOnTheDeckGivesTheCsvImpedances) {
         std::ofstream(home / ".xnec2c" / "xnec2c.conf") << xnec2cConfiguration(dir.path());
         const auto [status, out] =
             testing::runCommand({"xnec2c", "-j0", "--batch", "--write-csv", "XNEC2C.CSV", "-i", "SMALL.NEC"},
-                                {"DISPLAY=" + x.display(), "HOME=" + home.string()}, 600s);
+                                {"DISPLAY=" + x.display(), "HOME=" + home.string()}, 180s);
         ASSERT_EQ(status, 0) << "xnec2c did not end its batch run\n" << out;
         const Table xt = readTable(testing::readFile("XNEC2C.CSV"));
         ASSERT_EQ(xt.rows.size(), t.rows.size());
