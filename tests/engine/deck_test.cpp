@@ -91,7 +91,9 @@ TEST(AnalysisModel, ResponseModelDrivesEachElementInTurn) {
 // refuses.
 TEST(AnalysisDeck, TheBandAnalysisCardsUnderCommentsThatFitACard) {
     const Design d = calculatedDesign(14, 30, 0.9f, 0.16f, 1, 11, 73);
-    for (const Ground& ground : {Ground(), presetGround(kDefaultGroundPreset, 600, false), perfectGround(600, true)}) {
+    // The last place is long to say: it is cut to fit the cards.
+    for (const Ground& ground : {Ground(), presetGround(kDefaultGroundPreset, 600, false), perfectGround(600, true),
+                                 typedGround(12.34567f, 0.001234567f, 14814.81f, true)}) {
         SCOPED_TRACE(groundPlace(d, ground));
         const std::string deck = bandAnalysisDeck(d, {15, 14, 15, 14.5}, ground);
         std::string cards;

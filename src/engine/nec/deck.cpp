@@ -208,9 +208,24 @@ namespace {
 // rear element. Over ground, the vertical plane through the boom.
 const char* bandPatternCards(const Ground& ground) { return ground.overGround() ? kVerticalPlane : kAheadAndBehind; }
 
+// A line of a comment cut at blanks to fit the cards' 80 columns after
+// "CM ", each further part indented by two.
+std::string fittedToCards(const std::string& line) {
+    constexpr size_t kWidth = 77;
+    std::string out, rest = line;
+    while (rest.size() > kWidth) {
+        const size_t cut = rest.rfind(' ', kWidth);
+        if (cut == std::string::npos || cut <= 2) break;
+        out += rest.substr(0, cut) + "\n";
+        rest = "  " + rest.substr(cut + 1);
+    }
+    return out + rest;
+}
+
 // The comment of the band analysis's deck for a reader: what the model
 // holds and how each column of the band's CSV table is read off the
 // engine's output. Every line fits the 80 columns of a card.
+// (The band and the place may be long: those are cut to fit.)
 std::string bandDeckComment(const Design& d, const std::vector<int>& segments, size_t frequencies,
                             const Ground& ground) {
     const int elements = int(segments.size());
@@ -219,9 +234,9 @@ std::string bandDeckComment(const Design& d, const std::vector<int>& segments, s
     std::string c;
     c += cat("TORVA ", kVersion, " band analysis of a log-periodic dipole array\n");
     c += "The deck the analysis ran, to rerun in nec2c or another NEC-2 engine\n";
-    c += cat("Band", lowestFrequency(d), " to", highestFrequency(d), " MHz,", d.N, " elements, TAU", d.TAU,
-             ", SIGMA", d.SIGMA, "\n");
-    c += "Analysed " + groundPlace(d, ground) + "\n";
+    c += fittedToCards(cat("Band", lowestFrequency(d), " to", highestFrequency(d), " MHz,", d.N, " elements, TAU",
+                           d.TAU, ", SIGMA", d.SIGMA)) + "\n";
+    c += fittedToCards("Analysed " + groundPlace(d, ground)) + "\n";
     c += cat("Wires: GW 1 the rear element to GW", front, " the front, in inches (GS to metres),\n");
     c += cat("  along Y, each at X its distance from the rear element;", float(*fewest), " to", float(*most),
              " segments\n");
