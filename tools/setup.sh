@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev console-setup-linux libcups2-dev libpng-dev libx11-dev
   xvfb xdotool imagemagick x11-utils xclip
   lintian desktop-file-utils shared-mime-info man-db
-  nec2c cups ghostscript poppler-utils
+  nec2c xnec2c cups ghostscript poppler-utils
   clang libclang-rt-14-dev time python3
   python3-pandas python3-scikit-rf
 )

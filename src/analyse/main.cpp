@@ -25,6 +25,7 @@
 #include "console/screen.h"
 #include "engine/figures/band.h"
 #include "engine/nec/context.h"
+#include "engine/nec/deck.h"
 #include "engine/figures/figures.h"
 #include "engine/figures/pattern.h"
 #include "engine/searches/optimise.h"
@@ -185,7 +186,7 @@ std::optional<std::string> analyse(const Design& d, unsigned engines, std::vecto
 // output carries the CSV or another file named "-".
 bool standardOutputTaken(const AnalyseOptions& o) {
     if (o.csvFile.empty()) return true;
-    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile, &o.tableFile, &o.pngFile})
+    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.necFile, &o.outFile, &o.tableFile, &o.pngFile})
         if (isStandardOutput(*file)) return true;
     return false;
 }
@@ -306,6 +307,13 @@ bool bandPicturePng(const Design& d, const Ground& ground, const std::vector<Ban
     return encodePng(screen.picture(), png, reason);
 }
 
+// The frequencies of the points, as the band analysis found them.
+std::vector<double> frequenciesOf(const std::vector<BandPoint>& points) {
+    std::vector<double> frequencies;
+    for (const BandPoint& p : points) frequencies.push_back(p.F);
+    return frequencies;
+}
+
 // All of `bytes` to standard output; false with the system's reason.
 bool writeStandardOutput(const std::string& bytes, std::string& reason) {
     size_t done = 0;
@@ -341,7 +349,7 @@ int run(const AnalyseOptions& o) {
     // Every file asked for could be written, before any work: a folder
     // missing or closed, a file the user may not write, a directory or a
     // device that takes no file in the way.
-    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.outFile, &o.tableFile, &o.pngFile})
+    for (const std::string* file : {&o.csvFile, &o.s1pFile, &o.necFile, &o.outFile, &o.tableFile, &o.pngFile})
         if (const std::string refusal = file->empty() || isStandardOutput(*file) ? "" : outputRefusal(*file);
             !refusal.empty())
             return failure("cannot write " + *file + ": " + refusal);
@@ -399,6 +407,10 @@ int run(const AnalyseOptions& o) {
     outputs.push_back({o.csvFile.empty() ? "-" : o.csvFile, o.patternMHz ? "the pattern's CSV" : "the CSV", csv});
     if (!o.s1pFile.empty())
         outputs.push_back({o.s1pFile, "the Touchstone file", bandResultsTouchstone(d, points, where.ground())});
+    // The deck holds every frequency the CSV table lists, analysed where the
+    // table was.
+    if (!o.necFile.empty())
+        outputs.push_back({o.necFile, "the NEC deck", bandAnalysisDeck(d, frequenciesOf(points), where.ground())});
     if (!o.outFile.empty())
         outputs.push_back({o.outFile, "the parameter file",
                            parameterLine(d, parameterFileKind(o.outFile) != ParameterFileKind::Short) + "\r\n"});

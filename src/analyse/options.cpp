@@ -24,12 +24,12 @@ namespace {
 constexpr const char* kName = "torva-analyse";
 
 void printUsage() {
-    std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--tune [--table FILE]] [--jobs N]\n"
-                 "                     [--zin OHMS] [--ground G --height H [--vertical]]\n"
-                 "                     [--pattern MHZ] [--png FILE] DESIGN.LPD | DESIGN.LPA\n"
+    std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--nec FILE] [--png FILE] [--tune\n"
+                 "                     [--table FILE]] [--jobs N] [--zin OHMS] [--ground G --height H\n"
+                 "                     [--vertical]] [--pattern MHZ] DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--table FILE] [--csv FILE]\n"
-                 "                     [--s1p FILE] [--png FILE] [--jobs N] [--zin OHMS]\n"
+                 "                     [--s1p FILE] [--nec FILE] [--png FILE] [--jobs N] [--zin OHMS]\n"
                  "                     DESIGN.LPD | DESIGN.LPA\n"
                  "Recall a TORVA parameter file, calculate the log-periodic dipole array with\n"
                  "the file's feeder impedance, analyse it over its band in the NEC-2 engine\n"
@@ -38,6 +38,8 @@ void printUsage() {
                  "  DESIGN.LPD    the parameter file (.LPD full, .LPA short; any letter case)\n"
                  "  --csv FILE    write the CSV table to FILE instead of standard output\n"
                  "  --s1p FILE    also write S11 referred to 50 ohms as a Touchstone file\n"
+                 "  --nec FILE    also write the NEC-2 deck the analysis ran, every frequency\n"
+                 "                of the CSV table in it, to rerun in nec2c or xnec2c\n"
                  "  --tune        tune the feeder in the engine first, analyse with the chosen\n"
                  "                feeder and print the feeders tried (on standard output\n"
                  "                when the CSV goes to a file, standard error otherwise)\n"
@@ -155,8 +157,8 @@ std::string outputClash(const AnalyseOptions& o) {
         const char* option;
         const std::string& file;
     };
-    const Output outputs[] = {{"--csv", o.csvFile},     {"--s1p", o.s1pFile}, {"--out", o.outFile},
-                              {"--table", o.tableFile}, {"--png", o.pngFile}};
+    const Output outputs[] = {{"--csv", o.csvFile}, {"--s1p", o.s1pFile},     {"--nec", o.necFile},
+                              {"--out", o.outFile}, {"--table", o.tableFile}, {"--png", o.pngFile}};
     const auto placeOf = [](const std::string& file) {
         return isStandardOutput(file) ? outputPlace(STDOUT_FILENO) : outputPlace(file);
     };
@@ -190,6 +192,7 @@ std::vector<KnownOption> analyseKnownOptions() {
     return {
         {"--csv", "a file name"},
         {"--s1p", "a file name"},
+        {"--nec", "a file name"},
         {"--out", "a file name"},
         {"--table", "a file name"},
         {"--png", "a file name"},
@@ -230,8 +233,12 @@ void takeOption(const CommandWord& w, AnalyseOptions& o, OptionReader& reader) {
         o.tune = true;
     } else if (arg == "--optimise") {
         o.optimise = true;
-    } else if (arg == "--csv" || arg == "--s1p" || arg == "--table" || arg == "--png") {
-        (arg == "--csv" ? o.csvFile : arg == "--s1p" ? o.s1pFile : arg == "--png" ? o.pngFile : o.tableFile) = value;
+    } else if (arg == "--csv" || arg == "--s1p" || arg == "--nec" || arg == "--table" || arg == "--png") {
+        (arg == "--csv"   ? o.csvFile
+         : arg == "--s1p" ? o.s1pFile
+         : arg == "--nec" ? o.necFile
+         : arg == "--png" ? o.pngFile
+                          : o.tableFile) = value;
     } else if (arg == "--pattern") {
         const auto mhz = wholeText<double>(value);
         if (mhz && std::isfinite(*mhz) && *mhz > 0)
@@ -320,11 +327,17 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     if (o.error.empty() && !o.csvFile.empty() && o.csvFile == o.s1pFile)
         o.error = name + ": --csv and --s1p both name '" + o.csvFile + "'";
     for (const std::string* other : {&o.csvFile, &o.s1pFile})
+        if (o.error.empty() && !o.necFile.empty() && o.necFile == *other)
+            o.error = name + ": --nec and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.necFile + "'";
+    for (const std::string* other : {&o.csvFile, &o.s1pFile, &o.necFile})
         if (o.error.empty() && !o.outFile.empty() && o.outFile == *other)
-            o.error = name + ": --out and " + (other == &o.csvFile ? "--csv" : "--s1p") + " both name '" + o.outFile + "'";
+            o.error = name + ": --out and " +
+                      (other == &o.csvFile ? "--csv" : other == &o.s1pFile ? "--s1p" : "--nec") + " both name '" +
+                      o.outFile + "'";
     if (o.error.empty() && !o.designFile.empty()) o.error = outputClash(o);
-    if (o.error.empty() && o.patternMHz && !o.s1pFile.empty())
-        o.error = name + ": --pattern writes the pattern in place of the band's table: leave out --s1p";
+    if (o.error.empty() && o.patternMHz && (!o.s1pFile.empty() || !o.necFile.empty()))
+        o.error = name + ": --pattern writes the pattern in place of the band's table: leave out " +
+                  (o.s1pFile.empty() ? "--nec" : "--s1p");
     if (o.error.empty() && !o.tableFile.empty() && !o.optimise && !o.tune && !o.help && !o.version)
         o.error = name + ": --table goes only with --tune or --optimise";
     if (o.error.empty() && !o.optimise && !optimiseOnly.empty() && !o.help && !o.version)

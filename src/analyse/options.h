@@ -12,6 +12,7 @@ struct AnalyseOptions {
     std::string designFile;   // .LPD or .LPA
     std::string csvFile;      // empty or "-": the CSV goes to standard output
     std::string s1pFile;      // empty: no Touchstone file; "-": standard output
+    std::string necFile;      // empty: no NEC deck of the analysis; "-": standard output
     bool tune = false;        // tune the feeder first and analyse with the chosen one
     unsigned jobs = 0;        // engines at once; 0: one per online processor
     std::optional<float> zin; // the wanted input impedance, as the calculation asks for it

@@ -134,6 +134,11 @@ TEST(Analyse, HelpVersionAndUsageFaults) {
         {{"--csv", "-", "--s1p=-", "W.LPD"}, 2, "torva-analyse: --csv and --s1p both name '-'\n"},
         {{"--optimise", "--out", "-", "W.LPD"}, 2,
          "torva-analyse: --out '-' is the standard output the CSV table goes to: name the table's file with --csv\n"},
+        {{"W.LPD", "--nec"}, 2, "torva-analyse: --nec needs a file name\n"},
+        {{"--csv", "R", "--nec", "R", "W.LPD"}, 2, "torva-analyse: --nec and --csv both name 'R'\n"},
+        {{"--nec", "R", "--s1p", "R", "W.LPD"}, 2, "torva-analyse: --nec and --s1p both name 'R'\n"},
+        {{"--optimise", "--out", "R.LPD", "--nec", "R.LPD", "W.LPD"}, 2,
+         "torva-analyse: --out and --nec both name 'R.LPD'\n"},
     };
     for (const Case& c : cases) {
         std::string what;
@@ -513,6 +518,15 @@ TEST(Analyse, OutputsAreCheckedBeforeAnyEngineStarts) {
         {{"--csv", "missing/R.CSV", "W.LPD"}, 1, "torva-analyse: cannot write missing/R.CSV: No such file or directory\n"},
         {{"--csv", "R.CSV", "--s1p", "FOLDER.S1P", "W.LPD"}, 1, "torva-analyse: cannot write FOLDER.S1P: Is a directory\n"},
         {{"--s1p", "DISK.S1P", "W.LPD"}, 1, "torva-analyse: cannot write DISK.S1P: Is a block device\n"},
+        {{"--nec", "TOW.CSV", "W.LPD"}, 2, "torva-analyse: --nec 'TOW.CSV' names the design file 'W.LPD'\n"},
+        {{"--csv", "OLD.CSV", "--nec", "HARD.S1P", "W.LPD"}, 2,
+         "torva-analyse: --csv 'OLD.CSV' and --nec 'HARD.S1P' name the same file\n"},
+        {{"--nec", "out.txt", "W.LPD"}, 2,
+         "torva-analyse: --nec 'out.txt' is the standard output the CSV table goes to: name the table's file with "
+         "--csv\n"},
+        {{"--csv", "R.CSV", "--nec", "missing/R.NEC", "W.LPD"}, 1,
+         "torva-analyse: cannot write missing/R.NEC: No such file or directory\n"},
+        {{"--csv", "R.CSV", "--nec", "FOLDER.S1P", "W.LPD"}, 1, "torva-analyse: cannot write FOLDER.S1P: Is a directory\n"},
         {{"--optimise", "--out", "missing/BEST.LPD", "--csv", "R.CSV", "W.LPD"}, 1,
          "torva-analyse: cannot write missing/BEST.LPD: No such file or directory\n"},
     };
@@ -537,7 +551,8 @@ TEST(Analyse, OutputsAreCheckedBeforeAnyEngineStarts) {
 TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
     testing::TempDir dir;
     writeWorkedFile("WORKED.LPD");
-    const Result tuned = runAnalyse({"--tune", "--csv", "TUNED.CSV", "--table", "FEEDERS.CSV", "WORKED.LPD"});
+    const Result tuned = runAnalyse(
+        {"--tune", "--csv", "TUNED.CSV", "--table", "FEEDERS.CSV", "--nec", "TUNED.NEC", "WORKED.LPD"});
     ASSERT_EQ(tuned.status, 0) << tuned.err;
     EXPECT_EQ(tuned.err, "");
     std::istringstream lines(tuned.out);
@@ -591,9 +606,12 @@ TEST(Analyse, TuneListsTheFeedersAndAnalysesTheChosenOne) {
     EXPECT_FALSE(std::getline(csvRows, line)) << line;
 
     writeWorkedFile("CHOSEN.LPD", chosen);
-    const Result plain = runAnalyse({"CHOSEN.LPD"});
+    const Result plain = runAnalyse({"--nec", "CHOSEN.NEC", "CHOSEN.LPD"});
     EXPECT_EQ(plain.status, 0) << plain.err;
     EXPECT_EQ(readFile("TUNED.CSV"), plain.out);
+    // The deck is that of the array with the chosen feeder.
+    EXPECT_EQ(readFile("TUNED.NEC"), readFile("CHOSEN.NEC"));
+    EXPECT_NE(readFile("TUNED.NEC").find(cat("TL  1  11  2  10 ", -chosen, " 0. 0. 0. 0. 0.\n")), std::string::npos);
 }
 
 // What torva-analyse wrote to standard error on a terminal of `columns`
@@ -867,7 +885,7 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     testing::TempDir dir;
     writeSmallFile("SMALL.LPD");
     const Result r = runAnalyse({"--optimise", "--elements", "6", "--swr", "1.0", "--out", "BEST.lpd", "--csv",
-                                 "BEST.CSV", "--table", "DESIGNS.CSV", "SMALL.LPD"});
+                                 "BEST.CSV", "--table", "DESIGNS.CSV", "--nec", "BEST.NEC", "SMALL.LPD"});
     ASSERT_EQ(r.status, 0) << r.err;
     // The CSV goes to a file, so the table to standard output.
     EXPECT_EQ(r.err, "");
@@ -887,7 +905,25 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
     EXPECT_EQ(now.N, small.N);
     EXPECT_EQ(now.ZCHAR, small.ZCHAR);
     expectOutFileIsTheChosen("BEST.lpd", t.rows.front());
-    EXPECT_EQ(filesIn(dir.path()), (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "DESIGNS.CSV", "SMALL.LPD"}));
+    // The deck is the chosen design's: its elements, its feeder, and a
+    // frequency card for each row of the table.
+    const std::string deck = readFile("BEST.NEC");
+    const auto cards = [&deck](const std::string& name) {
+        size_t count = 0;
+        for (size_t at = deck.find("\n" + name); at != std::string::npos; at = deck.find("\n" + name, at + 1)) ++count;
+        return count;
+    };
+    EXPECT_EQ(cards("GW "), size_t(t.rows.front().N));
+    EXPECT_EQ(cards("TL "), size_t(t.rows.front().N) - 1);
+    // The TL card's impedance (crossed: negative) is the chosen feeder's, as
+    // the table shows it, to the ohm.
+    std::smatch tl;
+    ASSERT_TRUE(std::regex_search(deck, tl, std::regex(R"(\nTL +1 +\d+ +2 +\d+ +(-[0-9.]+) )"))) << deck;
+    EXPECT_LE(std::abs(-std::stof(tl[1]) - t.rows.front().ZCHAR), 0.5f) << tl[0];
+    const std::string table = readFile("BEST.CSV");
+    EXPECT_EQ(cards("FR "), size_t(std::count(table.begin(), table.end(), '\n') - 1));
+    EXPECT_EQ(filesIn(dir.path()),
+              (std::vector<std::string>{"BEST.CSV", "BEST.NEC", "BEST.lpd", "DESIGNS.CSV", "SMALL.LPD"}));
 
     // The same designs as CSV, row for row: rank 1 up, 0 for the design as
     // recalled; the boom in metres; none within the limits; the first chosen.
@@ -935,7 +971,8 @@ TEST(AnalyseOptimise, ImpossibleLimitEndsWithTheNearestDesign) {
         << full.out;
     EXPECT_TRUE(isCharacterDevice("FULL.LPA"));
     EXPECT_EQ(filesIn(dir.path()),
-              (std::vector<std::string>{"BEST.CSV", "BEST.lpd", "DESIGNS.CSV", "FULL.LPA", "R.CSV", "R.S1P", "SMALL.LPD"}));
+              (std::vector<std::string>{"BEST.CSV", "BEST.NEC", "BEST.lpd", "DESIGNS.CSV", "FULL.LPA", "R.CSV", "R.S1P",
+                                        "SMALL.LPD"}));
 }
 
 // The worked design optimised with the default limits: the table, the

@@ -17,6 +17,7 @@
 
 #include "support/pictures.h"
 #include "support/process.h"
+#include "support/xvfb.h"
 #include "support/scenario.h"
 
 // Xlib last: its macros (None, Bool, Status) would clash with the headers above.
@@ -29,48 +30,8 @@ namespace {
 using namespace std::chrono_literals;
 using testing::Child;
 using testing::runCommand;
-
-// Asks `ready` every 50 ms until it holds or the deadline has passed.
-template <class Ready>
-bool pollUntil(Ready ready, std::chrono::milliseconds deadline = 30s) {
-    for (auto end = std::chrono::steady_clock::now() + deadline;;) {
-        if (ready()) return true;
-        if (std::chrono::steady_clock::now() >= end) return false;
-        std::this_thread::sleep_for(50ms);
-    }
-}
-
-// A private X server on a display number of its own choosing.
-class Xvfb {
-public:
-    Xvfb() {
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        fdArg_ = std::to_string(fds[1]);
-        // -displayfd writes the chosen display number to the inherited pipe.
-        // -noreset: without it the server resets whenever its last client
-        // leaves (each xdotool poll before torva has connected), and a
-        // connection arriving during a reset is refused.
-        std::vector<std::string> argv = {"Xvfb", "-displayfd", fdArg_, "-screen", "0", "640x480x24",
-                                         "-nolisten", "tcp", "-noreset"};
-        child_ = testing::spawnChild(argv);
-        close(fds[1]);
-        std::string number = testing::readAll(fds[0], 20s);
-        close(fds[0]);
-        while (!number.empty() && (number.back() == '\n' || number.back() == ' ')) number.pop_back();
-        if (number.empty()) return;
-        // The server is ready when a client can open the display.
-        if (pollUntil([&] { return runCommand({"xdpyinfo", "-display", ":" + number}, {}, 10s).first == 0; }, 20s))
-            display_ = ":" + number;
-    }
-    ~Xvfb() { testing::killChild(child_.pid); }
-    const std::string& display() const { return display_; }
-
-private:
-    Child child_;
-    std::string fdArg_;
-    std::string display_;
-};
+using testing::pollUntil;
+using testing::Xvfb;
 
 std::string xdo(const std::string& display, const std::vector<std::string>& args) {
     std::vector<std::string> argv = {"xdotool"};

@@ -1,11 +1,13 @@
 #include "engine/nec/deck.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/figures/band.h"
 #include "format/text.h"
 #include "model/array.h"
 #include "model/units.h"
+#include "version.h"
 
 namespace torva {
 
@@ -90,7 +92,13 @@ std::string arrayWires(const Design& d, const std::vector<int>& segments, std::s
                        const Ground& ground = Ground()) {
     const int elements = int(segments.size());
     std::string out;
-    out += (Card("CM") << comment).line();
+    // One comment card for each line of the comment.
+    for (size_t start = 0; start < comment.size();) {
+        size_t end = comment.find('\n', start);
+        if (end == std::string_view::npos) end = comment.size();
+        out += (Card("CM") << comment.substr(start, end - start)).line();
+        start = end + 1;
+    }
     out += "CE\n";
     // The elements along Y at X = CS(n-1), the rear one at X = 0.
     const ElementDiameters edia = elementDiameters(d);
@@ -115,10 +123,13 @@ std::string arrayWires(const Design& d, const std::vector<int>& segments, std::s
     return out;
 }
 
-// The frequency card and no current tables: only the impedances and the
-// gains are read.
-std::string frequencyCards(double frequency) {
-    return (Card("FR 0 1 0 0") << frequency << "0.").line() + "PT -1 0 0 0\n";
+// The frequency card and, for the engine's own runs, no current tables:
+// only the impedances and the gains are read. (A deck for a user leaves
+// the PT card out: NEC front ends such as xnec2c refuse it, and the
+// current tables change no number.)
+std::string frequencyCards(double frequency, bool currentTables = false) {
+    const std::string card = (Card("FR 0 1 0 0") << frequency << "0.").line();
+    return currentTables ? card : card + "PT -1 0 0 0\n";
 }
 
 // The gains straight ahead of the front element (phi 0) and straight
@@ -133,8 +144,13 @@ constexpr const char* kVerticalPlane =
 
 }  // namespace
 
-std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
-                       std::string_view comment, std::string_view patternCards, const Ground& ground) {
+namespace {
+
+// The cards of arrayModel; with `currentTables` the engine prints the
+// currents of every segment too.
+std::string modelCards(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
+                       std::string_view comment, std::string_view patternCards, const Ground& ground,
+                       bool currentTables) {
     const int elements = int(segments.size());
     std::string out = arrayWires(d, segments, comment, ground);
     // The feed at the centre of the front element.
@@ -147,11 +163,18 @@ std::string arrayModel(const Design& d, const std::vector<int>& segments, const 
     // Each frequency in turn: the engine solves the array afresh at each
     // frequency card and prints that frequency's tables before it reads on.
     for (const double frequency : frequencies) {
-        out += frequencyCards(frequency);
+        out += frequencyCards(frequency, currentTables);
         out += patternCards;
     }
     out += "EN\n";
     return out;
+}
+
+}  // namespace
+
+std::string arrayModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
+                       std::string_view comment, std::string_view patternCards, const Ground& ground) {
+    return modelCards(d, segments, frequencies, comment, patternCards, ground, false);
 }
 
 std::string responseModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
@@ -178,12 +201,87 @@ std::string responseModel(const Design& d, const std::vector<int>& segments, con
     return out;
 }
 
+namespace {
+
+// The pattern cards of the band analysis. In free space, the horizontal
+// plane: phi 0 looks along +X, past the front element; phi 180 behind the
+// rear element. Over ground, the vertical plane through the boom.
+const char* bandPatternCards(const Ground& ground) { return ground.overGround() ? kVerticalPlane : kAheadAndBehind; }
+
+// A line of a comment cut at blanks to fit the cards' 80 columns after
+// "CM ", each further part indented by two.
+std::string fittedToCards(const std::string& line) {
+    constexpr size_t kWidth = 77;
+    std::string out, rest = line;
+    while (rest.size() > kWidth) {
+        const size_t cut = rest.rfind(' ', kWidth);
+        if (cut == std::string::npos || cut <= 2) break;
+        out += rest.substr(0, cut) + "\n";
+        rest = "  " + rest.substr(cut + 1);
+    }
+    return out + rest;
+}
+
+// The comment of the band analysis's deck for a reader: what the model
+// holds and how each column of the band's CSV table is read off the
+// engine's output. Every line fits the 80 columns of a card.
+// (The band and the place may be long: those are cut to fit.)
+std::string bandDeckComment(const Design& d, const std::vector<int>& segments, size_t frequencies,
+                            const Ground& ground) {
+    const int elements = int(segments.size());
+    const float front = float(elements);
+    const auto [fewest, most] = std::minmax_element(segments.begin(), segments.end());
+    std::string c;
+    c += cat("TORVA ", kVersion, " band analysis of a log-periodic dipole array\n");
+    c += "The deck the analysis ran, to rerun in nec2c or another NEC-2 engine\n";
+    c += fittedToCards(cat("Band", lowestFrequency(d), " to", highestFrequency(d), " MHz,", d.N, " elements, TAU",
+                           d.TAU, ", SIGMA", d.SIGMA)) + "\n";
+    c += fittedToCards("Analysed " + groundPlace(d, ground)) + "\n";
+    c += cat("Wires: GW 1 the rear element to GW", front, " the front, in inches (GS to metres),\n");
+    c += cat("  along Y, each at X its distance from the rear element;", float(*fewest), " to", float(*most),
+             " segments\n");
+    c += "  each, an odd count so the feeder and the source meet the centre segment\n";
+    if (ground.overGround()) {
+        c += ground.vertical ? "Ground: GM turns the elements upright and lifts the boom to its height;\n"
+                             : "Ground: GM lifts the array to the boom's height;\n";
+        c += ground.kind == GroundKind::Perfect ? "  GN 1 perfect ground\n"
+                                                : "  GN 2 real ground by the Sommerfeld-Norton method\n";
+    }
+    c += cat("Source: EX, 1 V on the centre segment of the front element (tag", front, ")\n");
+    c += cat("Feeder: TL, a crossed line of", d.ZCHAR, " ohms (written negative) between\n");
+    c += "  neighbouring centres, as long as the centres are apart\n";
+    c += cat("Frequencies: one FR card for each row of the CSV table,", float(frequencies), " in all\n");
+    c += "  (the analysis itself asked for no current tables, PT -1, after each)\n";
+    c += "The CSV table's columns, read off the output at each frequency:\n";
+    c += cat("  R ohms, X ohms: the impedance of the input parameters, tag", front, "\n");
+    if (!ground.overGround()) {
+        c += "  Gain dBi: the total gain at theta 90, phi 0 (straight ahead)\n";
+        c += "  Front-to-back dB: that gain less the total gain at theta 90, phi 180\n";
+    } else {
+        c += "  Gain dBi: the largest total gain of the first pattern (phi 0, ahead),\n";
+        c += "    of equals the one lowest over the ground; elevation = 90 - theta\n";
+        c += "  Front-to-back dB: that gain less the total gain of the second pattern\n";
+        c += "    (phi 180, behind) at the same theta\n";
+        c += "  Take-off angle degrees: the elevation of that gain\n";
+    }
+    c += "  Gains to hundredths; the SWR columns are worked out from R and X;\n";
+    c += "  a frequency the engine cannot solve leaves its row empty";
+    return c;
+}
+
+}  // namespace
+
 std::string analysisModel(const Design& d, const std::vector<int>& segments, const std::vector<double>& frequencies,
                           const Ground& ground) {
-    // Horizontal plane: phi 0 looks along +X, past the front element; phi 180
-    // behind the rear element.
-    if (!ground.overGround()) return arrayModel(d, segments, frequencies, "TORVA band analysis", kAheadAndBehind);
-    return arrayModel(d, segments, frequencies, "TORVA band analysis", kVerticalPlane, ground);
+    return arrayModel(d, segments, frequencies, "TORVA band analysis", bandPatternCards(ground), ground);
+}
+
+std::string bandAnalysisDeck(const Design& d, std::vector<double> frequencies, const Ground& ground) {
+    std::sort(frequencies.begin(), frequencies.end());
+    frequencies.erase(std::unique(frequencies.begin(), frequencies.end()), frequencies.end());
+    const std::vector<int> segments = modelSegments(d);
+    return modelCards(d, segments, frequencies, bandDeckComment(d, segments, frequencies.size(), ground),
+                      bandPatternCards(ground), ground, true);
 }
 
 std::string patternModel(const Design& d, const std::vector<int>& segments, double frequency) {

@@ -28,8 +28,8 @@ std::string modelRefusal(const Design& design);
 std::vector<int> modelSegments(const Design& design);
 
 // The NEC-2 model of the array, shared by the band analysis and the
-// pattern: the comment, the wires, free space, the source, the crossed
-// feeder lines; then for each frequency its card, no current tables and the
+// pattern: the comment (a card for each of its lines), the wires, free
+// space, the source, the crossed feeder lines; then for each frequency its card, no current tables and the
 // pattern cards given (each ending in a line feed); then the end card.
 std::string arrayModel(const Design& design, const std::vector<int>& segments, const std::vector<double>& frequencies,
                        std::string_view comment, std::string_view patternCards, const Ground& ground = Ground());
@@ -48,6 +48,16 @@ std::string arrayModel(const Design& design, const std::vector<int>& segments, c
 // steps of one, ahead (phi 0) and behind (phi 180); see readEngineOutput.
 std::string analysisModel(const Design& design, const std::vector<int>& segments,
                           const std::vector<double>& frequencies, const Ground& ground = Ground());
+
+// The deck of a band analysis for a user to rerun in the engine or a NEC
+// front end: the cards analysisModel gives the engine, with the design's
+// segments, for every frequency given (each once, in rising order), headed
+// by comment cards that say what the model holds and how each column of
+// the band's CSV table (bandResultsCsv) is read off the engine's output.
+// The PT cards that spare the engine its current tables are left out (NEC
+// front ends such as xnec2c refuse them; no number changes). Lines end in
+// a line feed, as the engine's own models.
+std::string bandAnalysisDeck(const Design& design, std::vector<double> frequencies, const Ground& ground = Ground());
 
 // The array without its feeder, as the feeders shared take it
 // (engine/response.h): the wires as in analysisModel, and at each frequency
