@@ -371,21 +371,6 @@ std::string cutList(const Design& d, bool feedline) {
     return csv;
 }
 
-// All of `bytes` to standard output; false with the system's reason.
-bool writeStandardOutput(const std::string& bytes, std::string& reason) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            reason = n < 0 ? std::strerror(errno) : "nothing written";
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
 int failure(int status, const std::string& line) {
     std::cerr << kName << ": " << line << '\n';
     return status;

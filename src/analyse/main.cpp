@@ -314,21 +314,6 @@ std::vector<double> frequenciesOf(const std::vector<BandPoint>& points) {
     return frequencies;
 }
 
-// All of `bytes` to standard output; false with the system's reason.
-bool writeStandardOutput(const std::string& bytes, std::string& reason) {
-    size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            reason = n < 0 ? std::strerror(errno) : "nothing written";
-            return false;
-        }
-        done += size_t(n);
-    }
-    return true;
-}
-
 // What a failure line adds about the files written before it: " (A was
 // written)", " (A and B were written)", or nothing; an empty name is a file
 // not asked for.

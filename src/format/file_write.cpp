@@ -270,6 +270,20 @@ int writeStream(const Target& t, std::string_view bytes, std::string& reason) {
 
 }  // namespace
 
+bool writeStandardOutput(std::string_view bytes, std::string& reason) {
+    size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            reason = n < 0 ? std::strerror(errno) : "nothing written";
+            return false;
+        }
+        done += size_t(n);
+    }
+    return true;
+}
+
 bool writeFileAtomically(const std::string& name, std::string_view bytes, std::string& reason) {
     const Target t = lookAt(name);
     int err = 0;

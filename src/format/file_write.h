@@ -22,6 +22,9 @@ namespace torva {
 //   appends). A pipe no program reads is refused instead of waited on.
 // - a directory, a block device, a socket or any other node: refused.
 bool writeFileAtomically(const std::string& name, std::string_view bytes, std::string& reason);
+// All of `bytes` to standard output, however many writes it takes; false
+// with the system's reason (a closed pipe, a full disk).
+bool writeStandardOutput(std::string_view bytes, std::string& reason);
 // The same for a file that must not exist yet: an existing `name` is left
 // alone and `error` is EEXIST (else the system's error number on failure).
 bool writeNewFileAtomically(const std::string& name, std::string_view bytes, int& error);
