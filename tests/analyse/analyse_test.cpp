@@ -37,27 +37,14 @@ namespace {
 namespace fs = std::filesystem;
 using testing::readFile;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testing::ProgramResult;
 
 // Runs torva-analyse with the arguments in the working directory, standard
 // output and error each to a file, with extra "NAME=value" environment
 // entries.
 Result runAnalyse(const std::vector<std::string>& args, const std::vector<std::string>& env = {},
                   std::chrono::seconds deadline = std::chrono::seconds(300)) {
-    std::string command = "exec '" TORVA_ANALYSE_EXE "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " >out.txt 2>err.txt";
-    Result r;
-    r.status = testing::runCommand({"sh", "-c", command}, env, deadline).first;
-    r.out = readFile("out.txt");
-    r.err = readFile("err.txt");
-    fs::remove("out.txt");
-    fs::remove("err.txt");
-    return r;
+    return testing::runCapturing(TORVA_ANALYSE_EXE, args, env, deadline);
 }
 
 // One line, ending in a line feed, and nothing else.

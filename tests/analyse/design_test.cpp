@@ -20,25 +20,12 @@ namespace {
 namespace fs = std::filesystem;
 using testing::readFile;
 
-struct Result {
-    int status = -1;
-    std::string out;
-    std::string err;
-};
+using Result = testing::ProgramResult;
 
 // Runs torva-design with the arguments in the working directory, standard
 // output and error each to a file.
 Result runDesign(const std::vector<std::string>& args) {
-    std::string command = "exec '" TORVA_DESIGN_EXE "'";
-    for (const std::string& a : args) command += " '" + a + "'";
-    command += " >out.txt 2>err.txt";
-    Result r;
-    r.status = testing::runCommand({"sh", "-c", command}, {}, std::chrono::seconds(60)).first;
-    r.out = readFile("out.txt");
-    r.err = readFile("err.txt");
-    fs::remove("out.txt");
-    fs::remove("err.txt");
-    return r;
+    return testing::runCapturing(TORVA_DESIGN_EXE, args, {}, std::chrono::seconds(60));
 }
 
 // The worked design's options: 14 to 30 MHz, a 1-inch rear element, TAU

@@ -9,9 +9,12 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "support/temp_dir.h"
 
 extern char** environ;
 
@@ -112,6 +115,31 @@ inline std::pair<int, std::string> runCommand(const std::vector<std::string>& ar
         return {-1, out};
     }
     return {*status, out};
+}
+
+// What a command-line program said: its exit status, standard output and
+// standard error.
+struct ProgramResult {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+// Runs `exe` with the arguments (each quoted for the shell) in the working
+// directory, with extra "NAME=value" environment entries, its standard
+// output and error caught in files there and removed after.
+inline ProgramResult runCapturing(const std::string& exe, const std::vector<std::string>& args,
+                                  const std::vector<std::string>& env, std::chrono::seconds deadline) {
+    std::string command = "exec '" + exe + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    command += " >out.txt 2>err.txt";
+    ProgramResult r;
+    r.status = runCommand({"sh", "-c", command}, env, deadline).first;
+    r.out = readFile("out.txt");
+    r.err = readFile("err.txt");
+    std::filesystem::remove("out.txt");
+    std::filesystem::remove("err.txt");
+    return r;
 }
 
 }  // namespace torva::testing
