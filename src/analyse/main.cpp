@@ -153,7 +153,8 @@ std::optional<std::string> calculate(Design& d, const AnalyseOptions& o) {
 // The refined sweep of the design over `engines` engines; the points, or
 // the one line why not.
 std::optional<std::string> analyse(const Design& d, unsigned engines, std::vector<BandPoint>& points,
-                                   const Ground& ground = Ground(), std::vector<BandPoint>* freeSpace = nullptr) {
+                                   const Ground& ground = Ground(), std::vector<BandPoint>* freeSpace = nullptr,
+                                   const BandsThatMatter& bands = BandsThatMatter()) {
     TerminalProgress progress;
     const RefineWatch watch = [&](const RefineProgress& p) {
         // Frequencies done against those known so far; the refinement may
@@ -168,11 +169,11 @@ std::optional<std::string> analyse(const Design& d, unsigned engines, std::vecto
     // gain at the take-off angle: its twin is swept with it when asked for.
     std::vector<BandAnalysis> sweeps;
     if (freeSpace && ground.overGround()) {
-        BandWithTwin both = refinedSweepWithFreeSpaceTwin(d, ground, engines, kBandPictureColumns, watch);
+        BandWithTwin both = refinedSweepWithFreeSpaceTwin(d, ground, engines, kBandPictureColumns, watch, bands);
         sweeps.push_back(std::move(both.overGround));
         if (both.freeSpace.end == AnalysisEnd::Done) *freeSpace = std::move(both.freeSpace.points);
     } else {
-        sweeps = refinedSweeps({d}, engines, kBandPictureColumns, watch, {ground});
+        sweeps = refinedSweeps({d}, engines, kBandPictureColumns, watch, ground, bands);
     }
     BandAnalysis& band = sweeps.front();
     if (band.end == AnalysisEnd::Failed) return band.problem;
@@ -199,7 +200,9 @@ std::ostream& tableStream(const AnalyseOptions& o) { return standardOutputTaken(
 // each feeder's lines outside the engine; the files hold the engine's own
 // figures for the array with its feeder.)
 std::optional<std::string> tune(Design& d, const AnalyseOptions& o, unsigned engines, std::vector<BandPoint>& points,
-                                const Ground& ground, std::string& tableCsv, std::vector<BandPoint>* freeSpace) {
+                                const AnalysisContext& where, std::string& tableCsv,
+                                std::vector<BandPoint>* freeSpace) {
+    const Ground& ground = where.ground();
     FeederTuning tuning;
     {
         TerminalProgress progress;
@@ -213,7 +216,7 @@ std::optional<std::string> tune(Design& d, const AnalyseOptions& o, unsigned eng
                               ", trying", pat("####", t.lowestFeeder), " to", pat("####", t.highestFeeder), " ohms, ",
                               progress.timeLeft(share)));
             return true;
-        }, ground);
+        }, ground, where.bands());
     }
     if (tuning.end == AnalysisEnd::Failed) return tuning.problem;
     if (tuning.end == AnalysisEnd::Stopped || tuning.candidates.empty())
@@ -221,7 +224,7 @@ std::optional<std::string> tune(Design& d, const AnalyseOptions& o, unsigned eng
     tableStream(o) << tuningTable(tuning) << std::flush;
     tableCsv = tuningTableCsv(tuning);
     d = withFeeder(d, tuning.candidates[tuning.chosen].ZCHAR);
-    return analyse(d, engines, points, ground, freeSpace);
+    return analyse(d, engines, points, ground, freeSpace, where.bands());
 }
 
 // The array optimised in the engine within the limits asked for (the band
@@ -229,7 +232,9 @@ std::optional<std::string> tune(Design& d, const AnalyseOptions& o, unsigned eng
 // error and the chosen one made the design and analysed as the band
 // picture analyses it; or the one line why not.
 std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsigned engines,
-                                    std::vector<BandPoint>& points, std::string& tableCsv) {
+                                    std::vector<BandPoint>& points, const AnalysisContext& where,
+                                    std::string& tableCsv) {
+    const BandsThatMatter& bands = where.bands();
     OptimiseLimits limits;
     limits.longestBoom = opts.boom_in.value_or(d.BL);
     limits.mostElements = opts.mostElements.value_or(kDefaultMostElements);
@@ -257,7 +262,7 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
             }
             progress.show(line);
             return true;
-        });
+        }, engineSweeps(Ground(), bands));
     }
     if (found.end == AnalysisEnd::Failed) return found.problem;
     if (found.end == AnalysisEnd::Stopped) return std::string("the optimisation was stopped");
@@ -267,13 +272,13 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     // The design as recalled, measured as the search measures its own on
     // the band picture's refined sweep, for the table.
     std::vector<BandPoint> recalled;
-    if (auto fault = analyse(d, engines, recalled)) return fault;
+    if (auto fault = analyse(d, engines, recalled, Ground(), nullptr, bands)) return fault;
     const EntryWay way = d.TAUSIGMA == "N" ? EntryWay::ElementCount : EntryWay::TauSigma;
-    const OptimiseCandidate now = measureCandidate(d, way, std::move(recalled), limits);
+    const OptimiseCandidate now = measureCandidate(d, way, inBands(recalled, bands), limits, bands);
     tableStream(opts) << optimisationTable(found, now, unit) << std::flush;
     tableCsv = optimisationTableCsv(found, now);
     d = found.best.front().design;
-    return analyse(d, engines, points);
+    return analyse(d, engines, points, Ground(), nullptr, bands);
 }
 
 // The pattern of the design at `mhz` over `ground` as CSV; or the one line
@@ -296,14 +301,15 @@ std::optional<std::string> pattern(const Design& d, double mhz, const Ground& gr
 // The band picture as the window first shows it (the marker at the lowest
 // frequency), drawn on a screen of its own, as PNG bytes; false with
 // libpng's reason.
-bool bandPicturePng(const Design& d, const Ground& ground, const std::vector<BandPoint>& points,
+bool bandPicturePng(const Design& d, const AnalysisContext& where, const std::vector<BandPoint>& points,
                     const std::vector<BandPoint>& freeSpace, std::string& png, std::string& reason) {
     ScriptBackend backend("");
     Screen screen(backend);
+    const Ground& ground = where.ground();
     if (ground.overGround())
-        drawGroundBandAnalysis(screen, d, ground, points, freeSpace, 0);
+        drawGroundBandAnalysis(screen, d, ground, points, freeSpace, 0, false, where.bands());
     else
-        drawBandAnalysis(screen, d, points, 0);
+        drawBandAnalysis(screen, d, points, 0, false, where.bands());
     return encodePng(screen.picture(), png, reason);
 }
 
@@ -353,6 +359,13 @@ int run(const AnalyseOptions& o) {
     AnalysisContext where;
     if (const std::string refusal = where.takeGround(d, o.ground); !refusal.empty())
         return failure(o.designFile + ": " + refusal);
+    // The bands that matter, within the design's band.
+    if (!o.bands.empty()) {
+        BandsThatMatter bands;
+        const std::string refusal = o.bands == "amateur" ? amateurBands(d, bands) : typedBands(d, o.bands, bands);
+        if (!refusal.empty()) return failure(o.designFile + ": --bands: " + refusal);
+        where.takeBands(bands);
+    }
     // The pattern is asked for within the band the design is made for.
     if (o.patternMHz && !(*o.patternMHz >= lowestFrequency(d) && *o.patternMHz <= highestFrequency(d)))
         return failure(o.designFile + ": " +
@@ -363,9 +376,9 @@ int run(const AnalyseOptions& o) {
     std::vector<BandPoint>* twin = o.pngFile.empty() ? nullptr : &freeSpace;
     // The band is swept unless only the pattern is asked for.
     if (!o.patternMHz || o.optimise || o.tune || !o.pngFile.empty()) {
-        if (auto fault = o.optimise ? optimise(d, o, engines, points, tableCsv)
-                         : o.tune   ? tune(d, o, engines, points, where.ground(), tableCsv, twin)
-                                    : analyse(d, engines, points, where.ground(), twin))
+        if (auto fault = o.optimise ? optimise(d, o, engines, points, where, tableCsv)
+                         : o.tune   ? tune(d, o, engines, points, where, tableCsv, twin)
+                                    : analyse(d, engines, points, where.ground(), twin, where.bands()))
             return failure(*fault);
     }
     std::string csv;
@@ -377,7 +390,7 @@ int run(const AnalyseOptions& o) {
         // their rows empty; standard error names them.
         if (const std::string unsolved = unsolvedNote(points); !unsolved.empty())
             std::cerr << kName << ": " << unsolved << " (left out of the S1P file, empty in the CSV)\n" << std::flush;
-        csv = bandResultsCsv(d, points, where.ground());
+        csv = bandResultsCsv(d, points, where.ground(), where.bands());
     }
 
     // The files first, each replaced whole or not at all; standard output
@@ -391,7 +404,7 @@ int run(const AnalyseOptions& o) {
     std::vector<Output> outputs;
     outputs.push_back({o.csvFile.empty() ? "-" : o.csvFile, o.patternMHz ? "the pattern's CSV" : "the CSV", csv});
     if (!o.s1pFile.empty())
-        outputs.push_back({o.s1pFile, "the Touchstone file", bandResultsTouchstone(d, points, where.ground())});
+        outputs.push_back({o.s1pFile, "the Touchstone file", bandResultsTouchstone(d, points, where.ground(), where.bands())});
     // The deck holds every frequency the CSV table lists, analysed where the
     // table was.
     if (!o.necFile.empty())
@@ -402,7 +415,7 @@ int run(const AnalyseOptions& o) {
     if (!o.tableFile.empty()) outputs.push_back({o.tableFile, "the table", tableCsv});
     if (!o.pngFile.empty()) {
         std::string png;
-        if (!bandPicturePng(d, where.ground(), points, freeSpace, png, reason))
+        if (!bandPicturePng(d, where, points, freeSpace, png, reason))
             return failure("cannot write " + o.pngFile + ": " + reason);
         outputs.push_back({o.pngFile, "the band picture", std::move(png)});
     }

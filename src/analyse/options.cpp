@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "analyse/command_line.h"
+#include "engine/figures/bands.h"
 #include "engine/searches/optimise.h"
 #include "format/file_write.h"
 #include "format/paramfile.h"
@@ -26,11 +27,11 @@ constexpr const char* kName = "torva-analyse";
 void printUsage() {
     std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--nec FILE] [--png FILE] [--tune\n"
                  "                     [--table FILE]] [--jobs N] [--zin OHMS] [--ground G --height H\n"
-                 "                     [--vertical]] [--pattern MHZ] DESIGN.LPD | DESIGN.LPA\n"
+                 "                     [--vertical]] [--bands B] [--pattern MHZ] DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--table FILE] [--csv FILE]\n"
                  "                     [--s1p FILE] [--nec FILE] [--png FILE] [--jobs N] [--zin OHMS]\n"
-                 "                     DESIGN.LPD | DESIGN.LPA\n"
+                 "                     [--bands B] DESIGN.LPD | DESIGN.LPA\n"
                  "Recall a TORVA parameter file, calculate the log-periodic dipole array with\n"
                  "the file's feeder impedance, analyse it over its band in the NEC-2 engine\n"
                  "nec2c and write the band's results as a CSV table to standard output.\n"
@@ -69,6 +70,9 @@ void printUsage() {
                  "  --height H    the boom's height over the ground with its unit: 15m, 50ft\n"
                  "                or 600in\n"
                  "  --vertical    the elements vertical over the ground (horizontal otherwise)\n"
+                 "  --bands B     the bands that matter: amateur (the amateur bands within the\n"
+                 "                design's band) or ranges in MHz, 14-14.35,21-21.45; the\n"
+                 "                figures, --tune and --optimise measure over them only\n"
                  "  -h, --help    show this help and exit\n"
                  "  -V, --version show the version and exit\n"
                  "  --            end of the options: a design file named after it may\n"
@@ -205,6 +209,7 @@ std::vector<KnownOption> analyseKnownOptions() {
         {"--fb", "a front-to-back ratio in dB"},
         {"--ground", "a ground"},
         {"--height", "a height"},
+        {"--bands", "the bands that matter"},
         {"--tune", ""},
         {"--optimise", ""},
         {"--vertical", ""},
@@ -227,6 +232,17 @@ void takeOption(const CommandWord& w, AnalyseOptions& o, OptionReader& reader) {
         o.ground.height_in = height.length->inches;
         o.ground.heightUnit = height.length->unit;
         o.heightGiven = true;
+    } else if (arg == "--bands") {
+        // Checked here as a text; within the design's band once it is read.
+        Design anyBand;
+        anyBand.F1 = 1e-3f;
+        anyBand.FH = 1e6f;
+        BandsThatMatter checked;
+        const std::string fault = value == "amateur" ? "" : typedBands(anyBand, value, checked);
+        if (fault.empty())
+            o.bands = value;
+        else
+            reader.refuse(quoted + ": " + fault.substr(0, fault.size() - 1));
     } else if (arg == "--vertical") {
         o.ground.vertical = true;
     } else if (arg == "--tune") {

@@ -32,6 +32,9 @@ struct AnalyseOptions {
     // unit it was given in), --vertical.
     Ground ground;
     bool heightGiven = false;
+    // The bands that matter: "amateur", ranges "14-14.35,21-21.45", or
+    // empty for the whole band.
+    std::string bands;
     bool help = false;
     bool version = false;
     std::string error;        // the one line for standard error (usage fault)

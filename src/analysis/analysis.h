@@ -46,6 +46,12 @@ BandAnalysis analyseBand(Screen& screen, const Design& design, const AnalysisCon
 // changed.
 bool groundScreen(Screen& screen, const Design& design, AnalysisContext& context);
 
+// Key B of the band picture: the bands that matter, which stay for the
+// rest of the run: the whole band, the amateur bands within it, or ranges
+// the user types (a refusal is one line and asked again); Escape keeps them
+// as they were. True when they changed.
+bool bandsScreen(Screen& screen, const Design& design, AnalysisContext& context);
+
 // A progress screen's bar: it fills the area from pixel (left, top) to
 // (right, bottom) from the left as the work goes on, inside a frame two
 // pixels outside that area, and it only grows.
@@ -133,6 +139,10 @@ auto progressOnScreen(Screen& screen, std::optional<ProgressScreen>& progress, s
 // The engine's words (a failure, a refusal) as a row of the screen: the
 // screen's blank in front of them; no words stay none.
 inline std::string engineRow(const std::string& line) { return line.empty() ? line : " " + line; }
+
+// The end of a row that says where a search measures: "." for the whole
+// band, ", in the 5 bands that matter." otherwise.
+std::string bandsTail(const BandsThatMatter& bands);
 
 // A line cut to one row of the screen.
 std::string oneRow(std::string line);

@@ -4,6 +4,7 @@
 
 #include "console/screen.h"
 #include "engine/figures/band.h"
+#include "engine/figures/bands.h"
 #include "engine/nec/ground.h"
 #include "model/design.h"
 
@@ -16,9 +17,10 @@ namespace torva {
 // estimate, and front-to-back over frequency, with the summary line; the
 // marker, a vertical line through the three panels at points[marker], with
 // one row of what the engine found there; and the row naming the keys.
-// A sweep the user stopped says so in the headline.
+// A sweep the user stopped says so in the headline. With bands that
+// matter, they are shaded, and the summary line is taken over them only.
 void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<BandPoint>& points, size_t marker,
-                      bool stopped = false);
+                      bool stopped = false, const BandsThatMatter& bands = BandsThatMatter());
 
 // The picture of a band analysed over ground: the headline saying where,
 // SWR as in free space, the forward gain at the take-off angle with the
@@ -27,6 +29,6 @@ void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<Ba
 // band; the marker row adds the take-off angle.
 void drawGroundBandAnalysis(Screen& screen, const Design& design, const Ground& ground,
                             const std::vector<BandPoint>& points, const std::vector<BandPoint>& freeSpace,
-                            size_t marker, bool stopped = false);
+                            size_t marker, bool stopped = false, const BandsThatMatter& bands = BandsThatMatter());
 
 }  // namespace torva

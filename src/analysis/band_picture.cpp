@@ -14,6 +14,8 @@ namespace {
 using palette::kGreen;
 using palette::kYellow;
 constexpr int kMarkerColour = palette::kLightMagenta;
+// The bands that matter, shaded behind the curves.
+constexpr int kBandShade = palette::kCyan;
 
 // Curves are drawn within these limits; a value beyond is drawn at the edge.
 constexpr double kSwrShown = 10;
@@ -158,6 +160,17 @@ void drawDashed(Screen& s, const Panel& p, double value) {
     for (int x = kPlotLeft; x <= kPlotRight; x += 10) s.line(x, y, std::min(x + 5, kPlotRight), y);
 }
 
+// The bands that matter shaded in a panel, behind its frame and curves;
+// nothing for the whole band.
+void shadeBands(Screen& s, const Panel& p, const FrequencyScale& scale, const BandsThatMatter& bands) {
+    if (bands.whole()) return;
+    const int ink = s.foreground(), paper = s.background();
+    s.setColours(kBandShade, paper);
+    for (const FrequencyRange& r : bands.ranges)
+        for (int x = scale.x(r.low); x <= scale.x(r.high); ++x) s.line(x, p.top(), x, p.bottom() - 1);
+    s.setColours(ink, paper);
+}
+
 // The marker's part of the vertical line through the three panels.
 void drawMarker(Screen& s, const Panel& p, int x) {
     const int ink = s.foreground(), paper = s.background();
@@ -242,10 +255,12 @@ ValueRanges valueRanges(const Design& d, const std::vector<BandPoint>& points, d
 // (yellow, when known) and on 50-ohm coax through the band's best balun
 // (green), and the marker at pixel column markerX (none below 0).
 void drawBandSwrPanel(Screen& s, const Design& d, const FrequencyScale& scale, const std::vector<BandPoint>& points,
-                      const BalunFit& balun, double swrTop, int markerX, bool frequencyLabels) {
+                      const BalunFit& balun, double swrTop, int markerX, bool frequencyLabels,
+                      const BandsThatMatter& bands) {
     const bool withZin = zinKnown(d);
     const double coax = double(balunReference(balun.balun));
     const Panel swrPanel{2, valueAxis(1, swrTop, 0.5, true)};
+    shadeBands(s, swrPanel, scale, bands);
     const std::string throughBalun = cat("50-ohm coax through a ", balunName(balun.balun), " balun (green)");
     drawFrame(s, swrPanel, scale,
               withZin ? cat(" SWR against Zin =", spaced(pat("####", d.Zin)), " ohms (yellow); ", throughBalun)
@@ -261,20 +276,32 @@ void drawBandSwrPanel(Screen& s, const Design& d, const FrequencyScale& scale, c
 
 // The rows below the panels: on `row` the worst SWR of each curve (named
 // as the curve's label and the marker row name it), the mean gain and the
-// lowest front-to-back, all over the frequencies the engine solved; on the
-// next the marker's row, when there is one; then the keys on rows 29 and
-// 30. When the engine could not solve some frequencies, the keys take row
-// 29 alone but Enter, and row 30 after it counts and names those
-// frequencies (as many as fit).
+// lowest front-to-back, all over the frequencies the engine solved; with
+// bands that matter, " In bands:" and the worst SWR, the lowest and the
+// mean gain and the lowest front-to-back over the frequencies in them
+// (units as the panels' headings say). On the next row the marker's row,
+// when there is one; then the keys on rows 29 and 30. When the engine
+// could not solve some frequencies, the keys take row 29 alone but Enter,
+// and row 30 after it counts and names those frequencies (as many as fit).
 void drawBandFooter(Screen& s, const Design& d, const std::vector<BandPoint>& points, const BalunFit& balun,
-                    bool withZin, int row, const std::string& markerText) {
+                    bool withZin, int row, const std::string& markerText, const BandsThatMatter& bands) {
     s.locate(row, 1);
-    const BandFigures band = bandFigures(points);
+    const std::vector<BandPoint> measured = inBands(points, bands);
+    const BandFigures band = figuresInBands(points, bands);
     const std::string onCoax = cat(" ", balunName(balun.balun), spaced(fitted("###.##", balun.worstSwr)));
-    const std::string onZin = withZin ? cat(" Zin", spaced(fitted("###.##", worstSwr(points, double(d.Zin)))), ",") : "";
-    s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(fitted("###.##", band.meanGain)),
-                       " dBi, lowest F/B", spaced(fitted("###.#", band.lowestFrontToBack)), " dB")),
-            false);
+    if (bands.whole()) {
+        const std::string onZin =
+            withZin ? cat(" Zin", spaced(fitted("###.##", worstSwr(measured, double(d.Zin)))), ",") : "";
+        s.print(oneRow(cat(" Worst SWR:", onZin, onCoax, "; mean gain", spaced(fitted("###.##", band.meanGain)),
+                           " dBi, lowest F/B", spaced(fitted("###.#", band.lowestFrontToBack)), " dB")),
+                false);
+    } else {
+        const std::string onZin = withZin ? cat(" Zin", spaced(fitted("###.##", worstSwr(measured, double(d.Zin))))) : "";
+        s.print(oneRow(cat(" In bands: worst SWR", onZin, onCoax, ", gain low", spaced(fitted("###.##", band.lowestGain)),
+                           " mean", spaced(fitted("###.##", band.meanGain)), ", F/B low",
+                           spaced(fitted("###.#", band.lowestFrontToBack)))),
+                false);
+    }
     if (!markerText.empty()) {
         s.locate(row + 1, 1);
         s.print(markerText, false);
@@ -283,14 +310,14 @@ void drawBandFooter(Screen& s, const Design& d, const std::vector<BandPoint>& po
     const std::string unsolved = unsolvedNote(points, size_t(kColumns) - 1 - kEnter.size());
     s.locate(29, 1);
     if (!unsolved.empty()) {
-        s.print(" Left/Right/Home/End  P pattern  Z Smith  S save  T tune  O optimise  G ground", false);
+        s.print(" Left/Right  P pattern  Z Smith  S save  T tune  O optimise  G ground  B bands", false);
         s.locate(30, 1);
         s.print(cat(kEnter, unsolved), false);
         return;
     }
     s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
     s.locate(30, 1);
-    s.print(" G ground  Enter menu", false);
+    s.print(" G ground  B bands  Enter menu", false);
 }
 
 }  // namespace
@@ -344,11 +371,11 @@ void drawGainPanel(Screen& s, const Design& d, int headingRow, const std::string
 }
 
 void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points, size_t marker,
-                      bool stopped) {
+                      bool stopped, const BandsThatMatter& bands) {
     s.clear();
     const FrequencyScale scale{d.F1, d.FH};
     const bool withZin = zinKnown(d);
-    const BalunFit balun = bestBalun(points);
+    const BalunFit balun = bestBalun(inBands(points, bands));
     auto gain = [](const BandPoint& p) { return p.gain; };
     auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
     ValueRanges range = valueRanges(d, points, double(balunReference(balun.balun)));
@@ -367,9 +394,10 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     const bool marked = marker < points.size();
     const int markerX = marked ? scale.x(points[marker].F) : 0;
 
-    drawBandSwrPanel(s, d, scale, points, balun, range.swrTop, marked ? markerX : -1, true);
+    drawBandSwrPanel(s, d, scale, points, balun, range.swrTop, marked ? markerX : -1, true, bands);
 
     const Panel gainPanel{10, valueAxis(gainLow, gainHigh, 1, false)};
+    shadeBands(s, gainPanel, scale, bands);
     drawFrame(s, gainPanel, scale,
               tableGain ? cat(" Forward gain, dBi (yellow); dashed: table estimate", d.GAIN, " dBi")
                         : std::string(" Forward gain, dBi (yellow)"));
@@ -378,26 +406,28 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     drawTrace(s, gainPanel, scale, points, gain, kYellow);
 
     const Panel fbPanel{18, valueAxis(range.fbLow, range.fbHigh, 1, false)};
+    shadeBands(s, fbPanel, scale, bands);
     drawFrame(s, fbPanel, scale, " Front-to-back ratio, dB (yellow)");
     if (marked) drawMarker(s, fbPanel, markerX);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
     drawBandFooter(s, d, points, balun, withZin, 26,
-                   marked ? markerRow(d, points[marker], withZin, balun.balun) : std::string());
+                   marked ? markerRow(d, points[marker], withZin, balun.balun) : std::string(), bands);
 }
 
 void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, const std::vector<BandPoint>& points,
-                            const std::vector<BandPoint>& freeSpace, size_t marker, bool stopped) {
+                            const std::vector<BandPoint>& freeSpace, size_t marker, bool stopped,
+                            const BandsThatMatter& bands) {
     s.clear();
     const FrequencyScale scale{d.F1, d.FH};
     const bool withZin = zinKnown(d);
-    const BalunFit balun = bestBalun(points);
+    const BalunFit balun = bestBalun(inBands(points, bands));
     auto gain = [](const BandPoint& p) { return p.gain; };
     auto takeOff = [](const BandPoint& p) { return p.takeOff; };
     auto frontToBack = [](const BandPoint& p) { return p.frontToBack(); };
     // The free-space gain only from a complete sweep: part of one would draw
     // its gaps as a curve.
-    const bool withFreeSpace = freeSpace.size() >= size_t(kSweepFrequencies);
+    const bool withFreeSpace = freeSpace.size() >= bandPictureGrid(d, bands).size();
 
     ValueRanges range = valueRanges(d, points, double(balunReference(balun.balun)));
     double& gainLow = range.gainLow;
@@ -426,9 +456,10 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
 
     // Four panels of a heading and five label rows each; the frequencies
     // are labelled below the last.
-    drawBandSwrPanel(s, d, scale, points, balun, range.swrTop, marked ? markerX : -1, false);
+    drawBandSwrPanel(s, d, scale, points, balun, range.swrTop, marked ? markerX : -1, false, bands);
 
     const Panel gainPanel{8, valueAxis(gainLow, gainHigh, 1, false)};
+    shadeBands(s, gainPanel, scale, bands);
     drawFrame(s, gainPanel, scale,
               withFreeSpace ? " Gain at the take-off angle, dBi (yellow); dashed: in free space"
                             : " Gain at the take-off angle, dBi (yellow)",
@@ -438,17 +469,19 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
     drawTrace(s, gainPanel, scale, points, gain, kYellow);
 
     const Panel anglePanel{14, valueAxis(angleLow, angleHigh, 4, false)};
+    shadeBands(s, anglePanel, scale, bands);
     drawFrame(s, anglePanel, scale, " Take-off angle, degrees of elevation (yellow)", false);
     if (marked) drawMarker(s, anglePanel, markerX);
     drawTrace(s, anglePanel, scale, points, takeOff, kYellow);
 
     const Panel fbPanel{20, valueAxis(range.fbLow, range.fbHigh, 1, false)};
+    shadeBands(s, fbPanel, scale, bands);
     drawFrame(s, fbPanel, scale, " Front-to-back ratio at the take-off angle, dB (yellow)");
     if (marked) drawMarker(s, fbPanel, markerX);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
     drawBandFooter(s, d, points, balun, withZin, 27,
-                   marked ? groundMarkerRow(d, points[marker], withZin, balun.balun) : std::string());
+                   marked ? groundMarkerRow(d, points[marker], withZin, balun.balun) : std::string(), bands);
 }
 
 }  // namespace torva

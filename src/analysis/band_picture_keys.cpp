@@ -56,15 +56,14 @@ bool searchShowsNothing(Screen& s, AnalysisEnd end, const std::string& problem, 
 
 namespace {
 
-// A ground the run chose that the design cannot stand over (another design
-// since, with longer elements): the context takes free space instead, which
-// is said in one line.
-void groundNoLongerFits(Screen& screen, const Design& design, AnalysisContext& context) {
-    const std::string refusal = context.keepFor(design);
-    if (refusal.empty()) return;
+// What the run chose for another design and had to change for this one
+// (`line`; nothing when it stays), said before the band is analysed, with
+// the key that chooses again.
+void sayWhatChanged(Screen& screen, const std::string& line, const std::string& chooseAgain) {
+    if (line.empty()) return;
     screen.clear();
-    printProblem(screen, refusal);
-    screen.print(" The band is analysed in free space; key G of the band picture chooses again.");
+    printProblem(screen, line);
+    screen.print(chooseAgain);
     screen.print(" ");
     screen.continuePrompt();
 }
@@ -72,11 +71,12 @@ void groundNoLongerFits(Screen& screen, const Design& design, AnalysisContext& c
 // The band picture with its marker and keys, the band analysed where the
 // context places the array (and over ground its free-space twin beside
 // it); false when it returns to the main menu, true when key G changed
-// where the array is analysed.
+// where the array is analysed or key B the bands that matter.
 bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const std::vector<BandPoint>& points,
                  const std::vector<BandPoint>& freeSpace, bool stopped) {
     // Where the points were analysed; key G changing it returns at once.
     const Ground ground = context.ground();
+    const BandsThatMatter bands = context.bands();
     // The band picture with its marker, which starts at the lowest
     // frequency and moves from point to point.
     const size_t last = points.size() - 1;
@@ -84,9 +84,9 @@ bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const
     bool redraw = true;
     for (;;) {
         if (redraw && ground.overGround())
-            drawGroundBandAnalysis(screen, design, ground, points, freeSpace, marker, stopped);
+            drawGroundBandAnalysis(screen, design, ground, points, freeSpace, marker, stopped, bands);
         else if (redraw)
-            drawBandAnalysis(screen, design, points, marker, stopped);
+            drawBandAnalysis(screen, design, points, marker, stopped, bands);
         const Key key = screen.waitKey();
         const size_t was = marker;
         if (key.size() == 2 && key[0] == '\0') {
@@ -131,7 +131,7 @@ bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const
             break;
         case 'S':
         case 's':
-            saveBandResults(screen, design, points, ground);
+            saveBandResults(screen, design, points, ground, bands);
             redraw = true;
             break;
         // The feeder tuned in the engine: kept, the design has a new feeder
@@ -154,6 +154,12 @@ bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const
             if (groundScreen(screen, design, context)) return true;
             redraw = true;
             break;
+        // The bands that matter: a new choice analyses the band again.
+        case 'B':
+        case 'b':
+            if (bandsScreen(screen, design, context)) return true;
+            redraw = true;
+            break;
         default:
             break;
         }
@@ -165,8 +171,15 @@ bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const
 void analysisScreen(Screen& screen, Design& design, AnalysisContext& context) {
     screen.clear();
     if (refuseUntilCalculated(screen, design) || refuseUnfitElementCount(screen, design)) return;
-    if (modelRefusal(design).empty()) groundNoLongerFits(screen, design, context);
-    // Analysed again each time key G changes where.
+    // A ground the design cannot stand over (another design since, with
+    // longer elements) gives way to free space; bands that matter chosen for
+    // another band are taken again within this one's (the amateur bands
+    // within it, typed ranges clipped to it).
+    if (modelRefusal(design).empty())
+        sayWhatChanged(screen, context.keepFor(design),
+                       " The band is analysed in free space; key G of the band picture chooses again.");
+    sayWhatChanged(screen, context.keepBandsFor(design), " Key B of the band picture chooses them again.");
+    // Analysed again each time key G changes where or key B the bands.
     for (;;) {
         std::vector<BandPoint> freeSpace;
         const BandAnalysis band = analyseBand(screen, design, context, freeSpace);
@@ -176,7 +189,7 @@ void analysisScreen(Screen& screen, Design& design, AnalysisContext& context) {
         // the even sweep and the midpoints finished make the band picture,
         // marked as stopped.
         const bool stopped = band.end == AnalysisEnd::Stopped;
-        if (stopped && band.points.size() < size_t(kSweepFrequencies)) return;
+        if (stopped && band.points.size() < bandPictureGrid(design, context.bands()).size()) return;
         if (band.end == AnalysisEnd::Failed) {
             screen.clear();
             printProblem(screen, band.problem);

@@ -152,7 +152,10 @@ std::string tableRow(const std::string& label, const std::vector<const OptimiseC
 
 // Where the search measures: always in free space, whatever the band
 // picture's ground.
-std::string placeLine(const Ground& bandGround) {
+std::string placeLine(const Ground& bandGround, const BandsThatMatter& bands) {
+    if (!bands.whole())
+        return bandGround.overGround() ? " Measured in free space, not over the ground" + bandsTail(bands)
+                                       : " Measured in free space" + bandsTail(bands);
     return bandGround.overGround() ? " Measured in free space, not over the ground of the band picture."
                                    : " Measured in free space.";
 }
@@ -180,13 +183,15 @@ std::string changeLine(const Design& before, const Design& after) {
 bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const AnalysisContext& context) {
     if (refuseUnmodelled(s, d)) return false;
     const Ground& bandGround = context.ground();
+    const BandsThatMatter& bands = context.bands();
     const std::optional<OptimiseLimits> asked = askLimits(s, d);
     if (!asked) return false;
     const OptimiseLimits& limits = *asked;
     std::optional<OptimiseProgressScreen> progress;
     const Optimisation o =
         optimiseArray(d, limits, engineSlots(), kBandPictureColumns,
-                      progressOnScreen<OptimiseProgressScreen, OptimiseProgress>(s, progress, placeLine(bandGround)));
+                      progressOnScreen<OptimiseProgressScreen, OptimiseProgress>(s, progress, placeLine(bandGround, bands)),
+                      engineSweeps(Ground(), bands));
     // Finished with nothing found: no shape parameter entry could make fits
     // the limits' boom and element count.
     const std::string noneFits = noDesignFits(limits);
@@ -197,7 +202,7 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current,
         return false;
     s.clear();
 
-    const OptimiseCandidate now = measureCandidate(d, EntryWay::TauSigma, current, limits);
+    const OptimiseCandidate now = measureCandidate(d, EntryWay::TauSigma, inBands(current, bands), limits, bands);
     const OptimiseCandidate& chosen = o.best.front();
     s.locate(1, 1);
     s.print(oneRow(cat(" Optimised in nec2c:", float(o.tried), " designs tried,", float(o.engineSolutions),
@@ -246,7 +251,7 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current,
     s.locate(26, 1);
     s.print(" SWR on 50-ohm coax through the balun named, over the frequencies analysed.", false);
     s.locate(27, 1);
-    s.print(placeLine(bandGround), false);
+    s.print(placeLine(bandGround, bands), false);
     if (o.end == AnalysisEnd::Stopped) {
         s.locate(28, 1);
         s.print(chosen.refined ? " Stopped: figures from the frequencies analysed so far; the chosen is refined."

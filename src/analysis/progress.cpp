@@ -130,6 +130,12 @@ std::string oneRow(std::string line) {
     return line;
 }
 
+std::string bandsTail(const BandsThatMatter& bands) {
+    if (bands.whole()) return ".";
+    const size_t n = bands.ranges.size();
+    return cat(", in the", float(n), n == 1 ? " band that matters." : " bands that matter.");
+}
+
 std::string rowWithPlace(const std::string& lead, const Design& d, const Ground& g, const std::string& tail) {
     const std::string whole = lead + groundPlace(d, g) + tail;
     return oneRow(whole.size() < size_t(kColumns) ? whole : lead + groundPlaceShort(d, g) + tail);
@@ -159,11 +165,12 @@ BandAnalysis analyseBand(Screen& screen, const Design& d, const AnalysisContext&
     BandAnalysis band;
     freeSpaceTwin.clear();
     if (overGround) {
-        BandWithTwin both = refinedSweepWithFreeSpaceTwin(d, ground, engineSlots(), kBandPictureColumns, watch);
+        BandWithTwin both =
+            refinedSweepWithFreeSpaceTwin(d, ground, engineSlots(), kBandPictureColumns, watch, context.bands());
         band = std::move(both.overGround);
         if (both.freeSpace.end == AnalysisEnd::Done) freeSpaceTwin = std::move(both.freeSpace.points);
     } else {
-        band = std::move(refinedSweeps({d}, engineSlots(), kBandPictureColumns, watch).front());
+        band = std::move(refinedSweeps({d}, engineSlots(), kBandPictureColumns, watch, Ground(), context.bands()).front());
     }
     if (band.end == AnalysisEnd::Done && progress) progress->finish();
     return band;

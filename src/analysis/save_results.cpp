@@ -33,7 +33,8 @@ void blankDialogueRows(Screen& s) {
 
 }  // namespace
 
-void saveBandResults(Screen& s, const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
+void saveBandResults(Screen& s, const Design& d, const std::vector<BandPoint>& points, const Ground& ground,
+                     const BandsThatMatter& bands) {
     blankDialogueRows(s);
     s.print(" Save the results as <name>.CSV (spreadsheet) and <name>.S1P (Touchstone).");
     const std::string base = s.askTextBelow(" Enter file name (with no extension):   ");
@@ -43,10 +44,10 @@ void saveBandResults(Screen& s, const Design& d, const std::vector<BandPoint>& p
     } else {
         const std::string csv = base + ".CSV", touchstone = base + ".S1P";
         std::string reason;
-        if (!writeFileAtomically(csv, bandResultsCsv(d, points, ground), reason)) {
+        if (!writeFileAtomically(csv, bandResultsCsv(d, points, ground, bands), reason)) {
             s.print(fileFailureLine(shownName(csv), reason));
             s.print(" Nothing saved.");
-        } else if (!writeFileAtomically(touchstone, bandResultsTouchstone(d, points, ground), reason)) {
+        } else if (!writeFileAtomically(touchstone, bandResultsTouchstone(d, points, ground, bands), reason)) {
             s.print(fileFailureLine(shownName(touchstone), reason));
             s.print(" " + shownName(csv) + " was written, " + shownName(touchstone) + " was not.");
         } else {

@@ -14,8 +14,9 @@ namespace torva {
 // which files were written or why not, and how many frequencies the
 // Touchstone file leaves out, waits for a key and returns (the caller
 // redraws the band picture). An empty name saves nothing. The files say
-// where the array was analysed (`ground`).
+// where the array was analysed (`ground`) and which rows lie in the bands
+// that matter.
 void saveBandResults(Screen& screen, const Design& design, const std::vector<BandPoint>& points,
-                     const Ground& ground = Ground());
+                     const Ground& ground = Ground(), const BandsThatMatter& bands = BandsThatMatter());
 
 }  // namespace torva

@@ -105,18 +105,20 @@ std::vector<std::string> balunAdviceRows(Balun advised, const BalunFit& advice, 
 bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& current, const AnalysisContext& context) {
     if (refuseUnmodelled(s, d)) return false;
     const Ground& ground = context.ground();
-    // Where the feeders are measured: the band picture's place.
-    const std::string place = rowWithPlace(" Measured ", d, ground, ".");
+    const BandsThatMatter& bands = context.bands();
+    // Where the feeders are measured: the band picture's place, and the
+    // bands that matter when not the whole band.
+    const std::string place = rowWithPlace(" Measured ", d, ground, bandsTail(bands));
     std::optional<TuneProgressScreen> progress;
     const FeederTuning tuning = tuneFeeder(
         d, engineSlots(), kBandPictureColumns, progressOnScreen<TuneProgressScreen, TuneProgress>(s, progress, place),
-        ground);
+        ground, bands);
     if (searchShowsNothing(s, tuning.end, tuning.problem, !tuning.candidates.empty(),
                            " The tuning was stopped before any feeder was finished."))
         return false;
     s.clear();
 
-    const FeederCandidate now = candidateOf(d, d.ZCHAR, current);
+    const FeederCandidate now = candidateOf(d, d.ZCHAR, inBands(current, bands), bands);
     const FeederCandidate& chosen = tuning.candidates[tuning.chosen];
     s.locate(1, 1);
     s.print(cat(" Feeder tuning in nec2c:", float(tuning.candidates.size()), " feeders,",

@@ -211,14 +211,18 @@ std::string Screen::askText(std::string_view prompt, bool questionMark) {
     return readText();
 }
 
+bool Screen::dialogueAnswer(std::string_view prompt) {
+    print(prompt, false);
+    bool left = false;
+    buffer_ = editLine(true, &left);
+    bufferPos_ = buffer_.size();
+    return !left;
+}
+
 std::optional<double> Screen::askValue(std::string_view prompt, std::optional<double> shownDefault,
                                       const std::function<std::string(double)>& refusal) {
     for (;;) {
-        print(prompt, false);
-        bool left = false;
-        buffer_ = editLine(true, &left);
-        bufferPos_ = buffer_.size();
-        if (left) return std::nullopt;
+        if (!dialogueAnswer(prompt)) return std::nullopt;
         const std::optional<std::optional<double>> typed = typedValue(buffer_);
         if (!typed || (!*typed && !shownDefault)) {
             print(shownDefault ? " Please type a number, or press Enter alone for the value shown."
@@ -233,6 +237,18 @@ std::optional<double> Screen::askValue(std::string_view prompt, std::optional<do
             }
         }
         return value;
+    }
+}
+
+std::optional<std::string> Screen::askLine(std::string_view prompt,
+                                          const std::function<std::string(const std::string&)>& refusal) {
+    for (;;) {
+        if (!dialogueAnswer(prompt)) return std::nullopt;
+        if (const std::string line = refusal(buffer_); !line.empty()) {
+            print(line);
+            continue;
+        }
+        return buffer_;
     }
 }
 

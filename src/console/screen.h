@@ -65,6 +65,11 @@ public:
     // leaves the question: nothing.
     std::optional<double> askValue(std::string_view prompt, std::optional<double> shownDefault,
                                    const std::function<std::string(double)>& refusal = {});
+    // A line of text asked by the program's own dialogues: the answer as
+    // typed, or when `refusal` gives a line for it, that line and the
+    // question again. Escape leaves the question: nothing.
+    std::optional<std::string> askLine(std::string_view prompt,
+                                       const std::function<std::string(const std::string&)>& refusal);
     // The pause at the end of a screen, "PRESS ENTER TO CONTINUE:" after
     // `lead` (some screens indent it by a blank).
     void continuePrompt(std::string_view lead = "");
@@ -99,6 +104,9 @@ private:
     // One edited answer; with `left` given, Escape ends it and sets *left
     // (otherwise Escape clears what was typed).
     std::string editLine(bool mayScroll, bool* left = nullptr);
+    // The prompt of one of the program's own dialogues and the answer typed
+    // after it, in the input buffer; false when Escape left the question.
+    bool dialogueAnswer(std::string_view prompt);
     void showEditLine(int startRow, int startColumn, const std::string& text,
                       size_t shownBefore, size_t cursor, bool showCursor);
     void touch() { ++fb_.version; }

@@ -16,9 +16,11 @@
 #include <fstream>
 #include <map>
 #include <optional>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/figures/band.h"
@@ -380,6 +382,77 @@ std::vector<std::vector<std::string>> csvCells(const std::string& text) {
         rows.push_back(cells);
     }
     return rows;
+}
+
+// --bands amateur: the CSV holds each band's edges and every 0.025 MHz
+// inside it (refined further where the curves change fast), marked 1 in its
+// last column, and between the bands the whole band's even frequencies,
+// marked 0; the S1P holds the same frequencies and names the bands; both
+// read cleanly in pandas and scikit-rf. The tuning measures its feeders
+// inside the bands only. A text that is no range is a usage fault, a range
+// outside the band a failure, each one line.
+TEST(AnalyseFiles, BandsThatMatterInTheFilesAndTheTuning) {
+    testing::TempDir dir;
+    writeWorkedFile("WORKED.LPD");
+    const Result r = runAnalyse({"--bands", "amateur", "--csv", "A.CSV", "--s1p", "A.S1P", "WORKED.LPD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::vector<std::pair<double, double>> bands = {
+        {14, 14.35}, {18.068, 18.168}, {21, 21.45}, {24.89, 24.99}, {28, 29.7}};
+    auto inBand = [&](double f) {
+        for (const auto& [low, high] : bands)
+            if (f >= low - 1e-9 && f <= high + 1e-9) return true;
+        return false;
+    };
+    std::ifstream csvFile("A.CSV", std::ios::binary);
+    const std::string csv((std::istreambuf_iterator<char>(csvFile)), std::istreambuf_iterator<char>());
+    std::vector<double> frequencies;
+    size_t outside = 0;
+    for (const std::vector<std::string>& cells : csvCells(csv)) {
+        ASSERT_EQ(cells.size(), 16u);
+        const double f = std::stod(cells[0]);
+        EXPECT_EQ(cells[15], inBand(f) ? "1" : "0") << f;
+        if (!inBand(f)) ++outside;
+        frequencies.push_back(f);
+    }
+    EXPECT_GT(outside, 20u);
+    for (const auto& [low, high] : bands) {
+        EXPECT_NE(std::find(frequencies.begin(), frequencies.end(), low), frequencies.end()) << low;
+        EXPECT_NE(std::find(frequencies.begin(), frequencies.end(), high), frequencies.end()) << high;
+    }
+    for (size_t i = 1; i < frequencies.size(); ++i) {
+        if (inBand(frequencies[i - 1]) && inBand(frequencies[i]) && frequencies[i] - frequencies[i - 1] < 1) {
+            EXPECT_LE(frequencies[i] - frequencies[i - 1], 0.025 + 1e-9) << frequencies[i];
+        }
+    }
+    std::ifstream s1pFile("A.S1P", std::ios::binary);
+    const std::string s1p((std::istreambuf_iterator<char>(s1pFile)), std::istreambuf_iterator<char>());
+    EXPECT_NE(s1p.find("! Bands that matter: 14-14.35, 18.068-18.168, 21-21.45, 24.89-24.99, 28-29.7 MHz\r\n"),
+              std::string::npos);
+    const auto [status, faults] = testing::runCommand(
+        {"sh", "-c", "exec /usr/bin/python3 '" TORVA_SOURCE_DIR "/tests/analyse/read_tables.py' A.CSV A.S1P 2>&1"}, {},
+        std::chrono::seconds(120));
+    EXPECT_EQ(status, 0) << faults;
+
+    // The tuning in one band: every frequency it analysed lies in it, as
+    // its line says; the chosen design's CSV marks the band.
+    const Result tuned = runAnalyse({"--tune", "--bands", "28-29.7", "--csv", "T.CSV", "WORKED.LPD"});
+    ASSERT_EQ(tuned.status, 0) << tuned.err;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(tuned.out, m, std::regex(R"(Feeder tuning in nec2c: \d+ feeders, (\d+) frequencies)")))
+        << tuned.out;
+    EXPECT_GE(std::stoul(m[1]), 69u);  // 28 to 29.7 every 0.025 MHz
+    EXPECT_LT(std::stoul(m[1]), 200u);
+
+    for (const auto& [args, exit, line] : std::vector<std::tuple<std::vector<std::string>, int, std::string>>{
+             {{"--bands", "14-x", "WORKED.LPD"}, 2,
+              "torva-analyse: --bands '14-x': \"14-x\" is not a range: type ranges in MHz as 14-14.35,21-21.45\n"},
+             {{"--bands", "31-32", "WORKED.LPD"}, 1,
+              "torva-analyse: WORKED.LPD: --bands: 31-32 MHz lies outside the band, 14 to 30 MHz.\n"}}) {
+        const Result refused = runAnalyse(args);
+        EXPECT_EQ(refused.status, exit);
+        EXPECT_EQ(refused.err, line);
+        EXPECT_EQ(refused.out, "");
+    }
 }
 
 // --png: the band picture as the window draws it after key A, pixel for

@@ -232,7 +232,7 @@ TEST(AnalysisScreen, WorkedDesignDrawnByTheHeadlessRunner) {
     EXPECT_NEAR(number(m[6]), third.gain, 0.005);
     EXPECT_NEAR(number(m[7]), third.frontToBack(), 0.05);
     EXPECT_EQ(rows[28], " Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise");
-    EXPECT_EQ(rows[29], " G ground  Enter menu");
+    EXPECT_EQ(rows[29], " G ground  B bands  Enter menu");
 
     // Each trace runs across the whole band in its panel: SWR against Zin
     // (yellow) and on the coax through the balun (green), gain (yellow) over the dashed
@@ -391,7 +391,7 @@ TEST(AnalysisScreen, UnsolvedFrequenciesAreAGapCountedAndNamed) {
         EXPECT_EQ(screen.rowText(figures),
                   " Worst SWR: Zin 1.41, 2:1 1.38; mean gain 7.38 dBi, lowest F/B 11.4 dB");
         EXPECT_EQ(screen.rowText(figures + 1), " 18 MHz: the engine could not solve this frequency (no pattern there)");
-        EXPECT_EQ(screen.rowText(29), " Left/Right/Home/End  P pattern  Z Smith  S save  T tune  O optimise  G ground");
+        EXPECT_EQ(screen.rowText(29), " Left/Right  P pattern  Z Smith  S save  T tune  O optimise  G ground  B bands");
         EXPECT_EQ(screen.rowText(30), " Enter menu  2 frequencies the engine could not solve: 18, 20 MHz");
         // The gain axis: the solved gains (6.4 to 8 dBi), not +-1000 dBi.
         const int gainHeading = overGround ? 8 : 10;

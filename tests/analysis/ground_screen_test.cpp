@@ -226,7 +226,7 @@ TEST(GroundScreen, FailureOverGroundOffersKeyG) {
             EXPECT_EQ(groundPlace(d, over.ground()), groundPlace(d, average));
         } else {
             EXPECT_FALSE(over.ground().overGround());
-            EXPECT_EQ(screen.rowText(30), " G ground  Enter menu") << screen.text();
+            EXPECT_EQ(screen.rowText(30), " G ground  B bands  Enter menu") << screen.text();
         }
         EXPECT_TRUE(isEmptyFolder(tmp));
     }

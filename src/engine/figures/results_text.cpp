@@ -127,11 +127,12 @@ std::string balunRatio(Balun balun) {
     return {};
 }
 
-std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
+std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points, const Ground& ground,
+                           const BandsThatMatter& bands) {
     const bool overGround = ground.overGround();
-    // The SWR on 50-ohm coax through the balun that suits the band best, as
-    // the band picture's second curve.
-    const Balun balun = bestBalun(points).balun;
+    // The SWR on 50-ohm coax through the balun that suits the bands that
+    // matter best, as the band picture's second curve.
+    const Balun balun = bestBalun(inBands(points, bands)).balun;
     const double coax = double(balunReference(balun));
     // What every row says of the design and the place: the same on each, so
     // that the tables of several designs and places stack.
@@ -156,7 +157,8 @@ std::string bandResultsCsv(const Design& d, const std::vector<BandPoint>& points
         } else {
             text += ",,,,,,";
         }
-        text += design + ',' + (overGround && p.solved() ? shortestCell(p.takeOff) : std::string()) + ",1\r\n";
+        text += design + ',' + (overGround && p.solved() ? shortestCell(p.takeOff) : std::string()) +
+                (bands.holds(p.F) ? ",1\r\n" : ",0\r\n");
     }
     return text;
 }
@@ -165,7 +167,8 @@ size_t leftOutOfTouchstone(const std::vector<BandPoint>& points) {
     return unsolvedFrequencies(ascending(points)).size();
 }
 
-std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>& points, const Ground& ground) {
+std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>& points, const Ground& ground,
+                                  const BandsThatMatter& bands) {
     std::string text = std::string("! TORVA ") + kVersion +
                        " band analysis of a log-periodic dipole array, NEC-2 (nec2c) " + groundPlace(d, ground) +
                        "\r\n";
@@ -174,6 +177,7 @@ std::string bandResultsTouchstone(const Design& d, const std::vector<BandPoint>&
             commentValue(d.N) + " elements, TAU" + commentValue(d.TAU) + ", SIGMA" + commentValue(d.SIGMA) + "\r\n";
     text += "! Feeder Z" + commentValue(d.ZCHAR) + " ohms, Zin" +
             (zinKnown(d) ? commentValue(d.Zin) + " ohms" : std::string(" unknown")) + "\r\n";
+    if (!bands.whole()) text += "! Bands that matter: " + bandsText(bands) + "\r\n";
     text += "! S11 at the feed point, referred to 50 ohms\r\n";
     const std::vector<BandPoint> listed = ascending(points);
     if (const std::string note = unsolvedNote(listed); !note.empty()) text += "! Left out, " + note + "\r\n";

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/figures/band.h"
+#include "engine/figures/bands.h"
 #include "engine/figures/pattern.h"
 #include "engine/nec/ground.h"
 #include "model/design.h"
@@ -35,12 +36,13 @@ std::string balunRatio(Balun balun);
 //   the ground's relative permittivity and conductivity in S/m (empty in
 //   free space and over perfect ground); perfect ground (1, else 0); the
 //   boom's height in metres and the take-off angle in degrees (both empty
-//   in free space); whether the row lies in a band that matters (1).
+//   in free space); whether the row lies in a band that matters (1, else
+//   0; the balun is the best over those rows).
 // An unknown Zin leaves it and the SWR against it empty; so is an SWR that
 // is not finite. A frequency the engine could not solve keeps its row with
 // the engine's figures empty. Lines end in CR LF.
 std::string bandResultsCsv(const Design& design, const std::vector<BandPoint>& points,
-                           const Ground& ground = Ground());
+                           const Ground& ground = Ground(), const BandsThatMatter& bands = BandsThatMatter());
 
 // How many frequencies the Touchstone file of the points leaves out: those
 // the engine could not solve (BandPoint::solved; a solved point's S11 is
@@ -54,9 +56,10 @@ size_t leftOutOfTouchstone(const std::vector<BandPoint>& points);
 // imaginary parts of S11 referred to 50 ohms, in full precision. A
 // frequency the engine could not solve is left out, and a comment line
 // before the option line names those left out. Lines end in CR LF. The
-// first comment line says where the array was analysed.
+// first comment line says where the array was analysed; with bands that
+// matter, a comment line names them.
 std::string bandResultsTouchstone(const Design& design, const std::vector<BandPoint>& points,
-                                  const Ground& ground = Ground());
+                                  const Ground& ground = Ground(), const BandsThatMatter& bands = BandsThatMatter());
 
 // The pattern computed at `frequency` MHz as a table any CSV reader takes,
 // one row an angle at which some cut has a sample, rising, columns: MHz,

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "engine/figures/bands.h"
 #include "engine/nec/ground.h"
 #include "model/design.h"
 
@@ -33,8 +34,18 @@ public:
     // stays.
     std::string keepFor(const Design& design);
 
+    // The bands that matter: the whole band until others are taken.
+    const BandsThatMatter& bands() const { return bands_; }
+    void takeBands(const BandsThatMatter& bands) { bands_ = bands; }
+
+    // The bands kept for `design`, another design than the one they were
+    // chosen for (keepBandsFor): "" when they stay as they were, or the one
+    // line that tells the user what they are now.
+    std::string keepBandsFor(const Design& design) { return torva::keepBandsFor(design, bands_); }
+
 private:
     Ground ground_;
+    BandsThatMatter bands_;
 };
 
 }  // namespace torva

@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 
+#include "engine/figures/bands.h"
 #include "engine/nec/deck.h"
 #include "engine/figures/figures.h"
 #include "engine/processes/jobs.h"
@@ -72,6 +73,7 @@ struct RefinedSweep {
     size_t started = 0;              // frequencies given to an engine so far
     size_t round = 0;                // index of the first frequency of the round at work
     size_t first = 0;                // frequencies of the first, even round
+    size_t most = 0;                 // frequencies at the most
     bool complete = false;
 };
 
@@ -80,12 +82,14 @@ namespace {
 // The refined sweeps of refinedSweeps, design i analysed over grounds[i]
 // (one ground a design).
 std::vector<BandAnalysis> sweepEach(const std::vector<Design>& designs, const std::vector<Ground>& grounds,
-                                    unsigned engines, int columns, const RefineWatch& watch) {
+                                    unsigned engines, int columns, const RefineWatch& watch,
+                                    const BandsThatMatter& bands) {
     if (designs.empty()) return {};
     std::vector<RefinedSweep> sweeps(designs.size());
     for (size_t i = 0; i < designs.size(); ++i) {
-        sweeps[i].frequencies = sweepFrequencies(designs[i], kSweepFrequencies);
+        sweeps[i].frequencies = bandPictureGrid(designs[i], bands);
         sweeps[i].first = sweeps[i].frequencies.size();
+        sweeps[i].most = mostFrequencies(bands, sweeps[i].first, kSweepFrequencies, kMostFrequencies);
     }
 
     JobFeed feed;
@@ -113,9 +117,11 @@ std::vector<BandAnalysis> sweepEach(const std::vector<Design>& designs, const st
         if (s.found.size() < s.frequencies.size()) return;
         s.round = s.frequencies.size();
         const Design& d = designs[job.design];
-        const size_t room = kMostFrequencies > s.found.size() ? kMostFrequencies - s.found.size() : 0;
-        const std::vector<double> more = refinementFrequencies(d, s.found, room, oneColumn(d, columns),
-                                                               grounds[job.design].kind == GroundKind::Real);
+        const size_t room = s.most > s.found.size() ? s.most - s.found.size() : 0;
+        const std::vector<double> more =
+            largestSplits(splitsInBands(d, bands, s.found, narrowestSplit(d, bands, columns),
+                                        grounds[job.design].kind == GroundKind::Real),
+                          room);
         s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
         s.complete = more.empty();
     };
@@ -130,7 +136,7 @@ std::vector<BandAnalysis> sweepEach(const std::vector<Design>& designs, const st
             p.complete.push_back(s.complete ? &s.found : nullptr);
             const size_t roundSize = s.frequencies.size() - s.round;
             p.expected += s.complete ? s.frequencies.size()
-                                     : std::min(kMostFrequencies, s.frequencies.size() + 2 * roundSize);
+                                     : std::min(s.most, s.frequencies.size() + 2 * roundSize);
             if (s.complete) {
                 ++p.designsDone;
                 continue;
@@ -154,7 +160,7 @@ std::vector<BandAnalysis> sweepEach(const std::vector<Design>& designs, const st
     std::vector<const Design*> all;
     for (const Design& d : designs) all.push_back(&d);
     std::string problem;
-    const AnalysisEnd end = runJobs(all, std::clamp<size_t>(engines, 1, designs.size() * kMostFrequencies), feed, problem);
+    const AnalysisEnd end = runJobs(all, std::clamp<size_t>(engines, 1, designs.size() * sweeps[0].most), feed, problem);
 
     std::vector<BandAnalysis> out(designs.size());
     for (size_t i = 0; i < designs.size(); ++i) {
@@ -177,13 +183,13 @@ std::vector<BandAnalysis> sweepEach(const std::vector<Design>& designs, const st
 }  // namespace
 
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
-                                        const RefineWatch& watch, const Ground& ground) {
-    return sweepEach(designs, std::vector<Ground>(designs.size(), ground), engines, columns, watch);
+                                        const RefineWatch& watch, const Ground& ground, const BandsThatMatter& bands) {
+    return sweepEach(designs, std::vector<Ground>(designs.size(), ground), engines, columns, watch, bands);
 }
 
 BandWithTwin refinedSweepWithFreeSpaceTwin(const Design& design, const Ground& ground, unsigned engines, int columns,
-                                           const RefineWatch& watch) {
-    std::vector<BandAnalysis> both = sweepEach({design, design}, {ground, Ground()}, engines, columns, watch);
+                                           const RefineWatch& watch, const BandsThatMatter& bands) {
+    std::vector<BandAnalysis> both = sweepEach({design, design}, {ground, Ground()}, engines, columns, watch, bands);
     return BandWithTwin{std::move(both[0]), std::move(both[1])};
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/figures/band.h"
+#include "engine/figures/bands.h"
 #include "engine/nec/ground.h"
 #include "engine/processes/run.h"
 #include "model/design.h"
@@ -76,8 +77,14 @@ using RefineWatch = std::function<bool(const RefineProgress&)>;
 // (BandPoint::solved) ends Failed, saying so. Every design is analysed
 // over `ground` (free space unless given), a ground the arrays can stand
 // over (AnalysisContext::takeGround).
+// With bands that matter (`bands`), the first frequencies are those of
+// bandPictureGrid (each band's edges and at least every 0.025 MHz inside
+// it, and the whole band's even frequencies between the bands); the
+// midpoints are looked for inside each band alone (splitsInBands, no
+// interval narrower than narrowestSplit), up to mostFrequencies.
 std::vector<BandAnalysis> refinedSweeps(const std::vector<Design>& designs, unsigned engines, int columns,
-                                        const RefineWatch& watch, const Ground& ground = Ground());
+                                        const RefineWatch& watch, const Ground& ground = Ground(),
+                                        const BandsThatMatter& bands = BandsThatMatter());
 
 // A band over ground and its free-space twin: the refined sweep of the
 // design over `ground` and, beside it on the same engines, the same design
@@ -90,7 +97,8 @@ struct BandWithTwin {
     BandAnalysis freeSpace;
 };
 BandWithTwin refinedSweepWithFreeSpaceTwin(const Design& design, const Ground& ground, unsigned engines, int columns,
-                                           const RefineWatch& watch);
+                                           const RefineWatch& watch,
+                                           const BandsThatMatter& bands = BandsThatMatter());
 
 // How much of an analysis its progress bar shows done, 0 to 1: finished
 // frequencies against the expected total, and never less than `shown`, the

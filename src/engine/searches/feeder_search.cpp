@@ -7,12 +7,12 @@
 
 namespace torva {
 
-FeederCandidate candidateOf(const Design& withIt, std::vector<BandPoint> points) {
+FeederCandidate candidateOf(const Design& withIt, std::vector<BandPoint> points, const BandsThatMatter& bands) {
     FeederCandidate c;
     c.ZCHAR = withIt.ZCHAR;
     c.Zin = withIt.Zin;
     c.balun = searchBalun(points);
-    const BandFigures band = bandFigures(points);
+    const BandFigures band = figuresInBands(points, bands);
     c.lowestGain = band.lowestGain;
     c.meanGain = band.meanGain;
     c.lowestFrontToBack = band.lowestFrontToBack;
@@ -20,8 +20,9 @@ FeederCandidate candidateOf(const Design& withIt, std::vector<BandPoint> points)
     return c;
 }
 
-FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points) {
-    return candidateOf(withFeeder(array, zchar), std::move(points));
+FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points,
+                            const BandsThatMatter& bands) {
+    return candidateOf(withFeeder(array, zchar), std::move(points), bands);
 }
 
 std::vector<float> feederGrid(int steps) {

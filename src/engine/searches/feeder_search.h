@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/figures/band.h"
+#include "engine/figures/bands.h"
 #include "engine/figures/figures.h"
 #include "engine/processes/pool.h"
 #include "model/design.h"
@@ -30,11 +31,14 @@ struct FeederCandidate {
 };
 
 // The figures of the array with its own feeder (ZCHAR and Zin as the record
-// holds them) over `points`.
-FeederCandidate candidateOf(const Design& withIt, std::vector<BandPoint> points);
+// holds them) over `points`, those in the bands that matter
+// (figuresInBands; the points all lie in them).
+FeederCandidate candidateOf(const Design& withIt, std::vector<BandPoint> points,
+                            const BandsThatMatter& bands = BandsThatMatter());
 
 // The figures of the array with the feeder of `zchar` ohms (withFeeder).
-FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points);
+FeederCandidate candidateOf(const Design& array, float zchar, std::vector<BandPoint> points,
+                            const BandsThatMatter& bands = BandsThatMatter());
 
 // The feeders a search starts from: whole ohms on a logarithmic scale from
 // the lowest feeder the calculation keeps (kLowestKeptFeeder) to

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/figures/bands.h"
 #include "engine/nec/deck.h"
 #include "engine/processes/jobs.h"
 #include "engine/processes/refine.h"
@@ -9,10 +10,22 @@
 
 namespace torva {
 
-FeederSweep::FeederSweep(const Design& array, const Ground& ground)
-    : array_(array), ground_(ground), lines_(feederLines(array)) {}
+FeederSweep::FeederSweep(const Design& array, const Ground& ground, const BandsThatMatter& bands)
+    : array_(array), ground_(ground), bands_(bands), lines_(feederLines(array)) {}
+
+const BandsThatMatter& SharedSweep::bands() const {
+    static const BandsThatMatter whole;
+    return whole;
+}
 
 std::unique_ptr<SharedSweep> engineSweep(const Design& array) { return std::make_unique<FeederSweep>(array); }
+
+std::function<std::unique_ptr<SharedSweep>(const Design&)> engineSweeps(const Ground& ground,
+                                                                        const BandsThatMatter& bands) {
+    return [ground, bands](const Design& array) -> std::unique_ptr<SharedSweep> {
+        return std::make_unique<FeederSweep>(array, ground, bands);
+    };
+}
 
 std::vector<BandPoint> FeederSweep::points(float zchar) {
     std::map<double, BandPoint>& known = solved_[zchar];
@@ -41,6 +54,8 @@ std::vector<Split> FeederSweep::resonancesBetween(float zchar, const Design& wit
         const ArrayResponse& a = responses_[i - 1];
         const ArrayResponse& b = responses_[i];
         if (!(b.F - a.F >= 2 * narrowest)) continue;
+        // Between two bands that matter nothing is looked for.
+        if (!bands_.oneBandHolds(a.F, b.F)) continue;
         // Between frequencies the engine could not solve for this feeder
         // there is no curve to look along.
         if (!known[i - 1].solved() || !known[i].solved()) continue;
@@ -62,8 +77,9 @@ std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, in
     for (const float z : feeders) {
         Design withIt = array_;
         changeFeeder(withIt, z);
-        const double narrowest = oneColumn(array_, columns);
-        std::vector<Split> more = refinementSplits(withIt, points(z), narrowest, ground_.kind == GroundKind::Real);
+        const double narrowest = narrowestSplit(array_, bands_, columns);
+        std::vector<Split> more =
+            splitsInBands(withIt, bands_, points(z), narrowest, ground_.kind == GroundKind::Real);
         if (lookBetween_) {
             const std::vector<Split> between = resonancesBetween(z, withIt, narrowest);
             more.insert(more.end(), between.begin(), between.end());
@@ -75,7 +91,7 @@ std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, in
 
 std::vector<double> FeederSweep::notYetAnalysed(int count) const {
     std::vector<double> out;
-    for (const double f : sweepFrequencies(array_, count)) {
+    for (const double f : bandGrid(array_, bands_, count)) {
         const auto at = std::lower_bound(responses_.begin(), responses_.end(), f,
                                          [](const ArrayResponse& r, double x) { return r.F < x; });
         if (at == responses_.end() || at->F != f) out.push_back(f);
@@ -84,7 +100,9 @@ std::vector<double> FeederSweep::notYetAnalysed(int count) const {
 }
 
 AnalysisEnd FeederSweep::screen(int count, unsigned engines, const RefineWatch& watch, std::string& problem) {
-    return run(notYetAnalysed(count), {}, engines, kBandPictureColumns, kMostFrequencies, watch, problem);
+    std::vector<double> first = notYetAnalysed(count);
+    const size_t most = std::max(kMostFrequencies, responses_.size() + first.size());
+    return run(std::move(first), {}, engines, kBandPictureColumns, most, watch, problem);
 }
 
 AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engines, int columns,
@@ -101,6 +119,7 @@ AnalysisEnd FeederSweep::refine(const std::vector<float>& feeders, unsigned engi
 
 AnalysisEnd FeederSweep::refineFrom(const std::vector<float>& feeders, unsigned engines, int columns,
                                     const RefineWatch& watch, std::string& problem, int even, size_t most) {
+    most = mostFrequencies(bands_, bandGrid(array_, bands_, even).size(), even, most);
     // The band's even frequencies not analysed yet (all of them the first
     // time), otherwise the first round of midpoints.
     std::vector<double> first = notYetAnalysed(even);

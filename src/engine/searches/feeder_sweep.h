@@ -1,11 +1,13 @@
 #pragma once
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/figures/band.h"
+#include "engine/figures/bands.h"
 #include "engine/processes/pool.h"
 #include "engine/processes/refine.h"
 #include "engine/nec/response.h"
@@ -35,6 +37,9 @@ public:
                                const RefineWatch& watch, std::string& problem, int even, size_t most) = 0;
     // How many frequencies are analysed.
     virtual size_t analysed() const = 0;
+    // The bands that matter, inside which it analyses (the whole band
+    // unless said otherwise).
+    virtual const BandsThatMatter& bands() const;
     // The array with the feeder of `zchar` ohms at every frequency
     // analysed, in rising order.
     virtual std::vector<BandPoint> points(float zchar) = 0;
@@ -43,8 +48,12 @@ public:
 class FeederSweep : public SharedSweep {
 public:
     // `array` is the calculated array; its own feeder plays no part. Over
-    // ground, each feeder's gains are those at the take-off angle.
-    explicit FeederSweep(const Design& array, const Ground& ground = Ground());
+    // ground, each feeder's gains are those at the take-off angle. With
+    // bands that matter, only frequencies inside them are analysed: the
+    // even frequencies are bandGrid's, and midpoints are looked for inside
+    // each band alone.
+    explicit FeederSweep(const Design& array, const Ground& ground = Ground(),
+                         const BandsThatMatter& bands = BandsThatMatter());
 
     // Analyses the array: the band's even frequencies first (once), then
     // rounds of midpoints wherever the curves of any of `feeders` change
@@ -78,6 +87,7 @@ public:
     // The frequencies analysed, in rising order.
     const std::vector<ArrayResponse>& responses() const { return responses_; }
     size_t analysed() const override { return responses_.size(); }
+    const BandsThatMatter& bands() const override { return bands_; }
 
     // The array with the feeder of `zchar` ohms at every frequency
     // analysed, in rising order.
@@ -101,6 +111,7 @@ private:
 
     Design array_;
     Ground ground_;
+    BandsThatMatter bands_;
     bool lookBetween_ = false;
     std::vector<double> lines_;
     std::vector<ArrayResponse> responses_;
@@ -111,5 +122,10 @@ private:
 // The engine's shared sweep of an array in free space, as the optimiser
 // makes one for each shape it analyses.
 std::unique_ptr<SharedSweep> engineSweep(const Design& array);
+
+// The engine's shared sweeps over `ground` and inside `bands`, one for each
+// shape the optimiser analyses.
+std::function<std::unique_ptr<SharedSweep>(const Design&)> engineSweeps(const Ground& ground,
+                                                                        const BandsThatMatter& bands);
 
 }  // namespace torva

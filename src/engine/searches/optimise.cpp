@@ -69,7 +69,9 @@ float sigmaForBoom(const Design& current, float TAU, float boom) {
 }
 
 OptimiseCandidate bestFeeder(const Design& array, EntryWay way, SharedSweep& sweep, const OptimiseLimits& limits) {
-    auto measure = [&](float z) { return measureCandidate(withFeeder(array, z), way, sweep.points(z), limits); };
+    auto measure = [&](float z) {
+        return measureCandidate(withFeeder(array, z), way, sweep.points(z), limits, sweep.bands());
+    };
     const std::vector<float> grid = feederGrid(kOptimiserGridSteps);
     std::vector<OptimiseCandidate> tried;
     size_t best = 0;
@@ -126,9 +128,9 @@ OptimiseCandidate bestFeeder(const Design& array, EntryWay way, SharedSweep& swe
 }
 
 OptimiseCandidate measureCandidate(const Design& design, EntryWay way, std::vector<BandPoint> points,
-                                   const OptimiseLimits& limits) {
+                                   const OptimiseLimits& limits, const BandsThatMatter& bands) {
     OptimiseCandidate c;
-    static_cast<FeederCandidate&>(c) = candidateOf(design, std::move(points));
+    static_cast<FeederCandidate&>(c) = candidateOf(design, std::move(points), bands);
     c.design = design;
     c.way = way;
     const double swrOver = c.balun.worstSwr - (limits.worstSwr - kSwrToSpare);

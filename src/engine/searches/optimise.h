@@ -58,8 +58,9 @@ struct OptimiseCandidate : FeederCandidate {
 // segmented otherwise may find beside this one), or how far outside (the
 // SWR above that, plus a tenth of the dB of front-to-back below: 0.1 in
 // SWR counts as 1 dB).
+// With bands that matter, `points` are those in them (candidateOf).
 OptimiseCandidate measureCandidate(const Design& design, EntryWay way, std::vector<BandPoint> points,
-                                   const OptimiseLimits& limits);
+                                   const OptimiseLimits& limits, const BandsThatMatter& bands = BandsThatMatter());
 
 // True when `a` is the better: within the limits beats outside them;
 // outside, the nearer to them; then the higher lowest gain.

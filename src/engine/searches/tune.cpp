@@ -75,15 +75,16 @@ namespace {
 // The candidates of the feeders, measured at every frequency of the sweep.
 std::vector<FeederCandidate> candidatesOf(const Design& d, FeederSweep& sweep, const std::vector<float>& feeders) {
     std::vector<FeederCandidate> out;
-    for (const float z : feeders) out.push_back(candidateOf(d, z, sweep.points(z)));
+    for (const float z : feeders) out.push_back(candidateOf(d, z, sweep.points(z), sweep.bands()));
     return out;
 }
 
 }  // namespace
 
-FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const TuneWatch& watch, const Ground& ground) {
+FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const TuneWatch& watch, const Ground& ground,
+                        const BandsThatMatter& bands) {
     FeederTuning tuning;
-    FeederSweep sweep(d, ground);
+    FeederSweep sweep(d, ground, bands);
     std::vector<float> finished;  // the feeders of the steps finished
     std::vector<float> refined;   // the feeders the sweep is refined for
     std::vector<float> step = feederGrid(kTuningGridSteps);

@@ -73,7 +73,9 @@ struct FeederTuning {
 // Over ground, every candidate's gains are those at the take-off angle.
 // When every feeder finished has a frequency the engine could not solve,
 // the tuning fails, saying so: no feeder is a result for the whole band.
+// With bands that matter, every candidate is measured inside them only
+// (FeederSweep).
 FeederTuning tuneFeeder(const Design& design, unsigned engines, int columns, const TuneWatch& watch,
-                        const Ground& ground = Ground());
+                        const Ground& ground = Ground(), const BandsThatMatter& bands = BandsThatMatter());
 
 }  // namespace torva
