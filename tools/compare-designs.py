@@ -1436,7 +1436,7 @@ def optimise(s, cut, label, most, over_ground):
     s.ask(rng.choice(["", "2", "1.8", "3"]))
     s.ask(rng.choice(["", "10", "6.5", "0"]))
     engine_cp(s, cut, label + ": the designs compared", "Optimised in nec2c:", "Entered by",
-              "Measured in free space, not over the ground" if over_ground else "Measured in free space.",
+              "Measured over perfect ground at" if over_ground else "Measured in free space.",
               "K keeps the chosen design")
     s.k(rng.choice("Kk"))
     engine_cp(s, cut, label + ": the chosen design kept", "The band and the rear element are as they were",

@@ -233,7 +233,7 @@ std::optional<std::string> tune(Design& d, const AnalyseOptions& o, unsigned eng
 // picture analyses it; or the one line why not.
 std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsigned engines,
                                     std::vector<BandPoint>& points, const AnalysisContext& where,
-                                    std::string& tableCsv) {
+                                    std::string& tableCsv, std::vector<BandPoint>* freeSpace) {
     const BandsThatMatter& bands = where.bands();
     OptimiseLimits limits;
     limits.longestBoom = opts.boom_in.value_or(d.BL);
@@ -247,7 +247,7 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     Optimisation found;
     {
         TerminalProgress progress;
-        found = optimiseArray(d, limits, engines, kBandPictureColumns, [&](const OptimiseProgress& p) {
+        found = optimiseOver(d, limits, where.ground(), bands, engines, kBandPictureColumns, [&](const OptimiseProgress& p) {
             std::string line = cat("Optimising in nec2c: step", float(p.step), " of", float(p.steps), ",",
                                    float(p.tried), " tried,", float(std::lround(double(p.share1000) / 10.0)), " %, ",
                                    progress.timeLeft(double(p.share1000) / 1000.0));
@@ -262,7 +262,7 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
             }
             progress.show(line);
             return true;
-        }, engineSweeps(Ground(), bands));
+        });
     }
     if (found.end == AnalysisEnd::Failed) return found.problem;
     if (found.end == AnalysisEnd::Stopped) return std::string("the optimisation was stopped");
@@ -272,13 +272,13 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
     // The design as recalled, measured as the search measures its own on
     // the band picture's refined sweep, for the table.
     std::vector<BandPoint> recalled;
-    if (auto fault = analyse(d, engines, recalled, Ground(), nullptr, bands)) return fault;
+    if (auto fault = analyse(d, engines, recalled, where.ground(), nullptr, bands)) return fault;
     const EntryWay way = d.TAUSIGMA == "N" ? EntryWay::ElementCount : EntryWay::TauSigma;
     const OptimiseCandidate now = measureCandidate(d, way, inBands(recalled, bands), limits, bands);
     tableStream(opts) << optimisationTable(found, now, unit) << std::flush;
     tableCsv = optimisationTableCsv(found, now);
     d = found.best.front().design;
-    return analyse(d, engines, points, Ground(), nullptr, bands);
+    return analyse(d, engines, points, where.ground(), freeSpace, bands);
 }
 
 // The pattern of the design at `mhz` over `ground` as CSV; or the one line
@@ -376,7 +376,7 @@ int run(const AnalyseOptions& o) {
     std::vector<BandPoint>* twin = o.pngFile.empty() ? nullptr : &freeSpace;
     // The band is swept unless only the pattern is asked for.
     if (!o.patternMHz || o.optimise || o.tune || !o.pngFile.empty()) {
-        if (auto fault = o.optimise ? optimise(d, o, engines, points, where, tableCsv)
+        if (auto fault = o.optimise ? optimise(d, o, engines, points, where, tableCsv, twin)
                          : o.tune   ? tune(d, o, engines, points, where, tableCsv, twin)
                                     : analyse(d, engines, points, where.ground(), twin, where.bands()))
             return failure(*fault);

@@ -360,8 +360,6 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
         o.error = name + ": " + optimiseOnly + " goes only with --optimise";
     if (o.error.empty() && o.optimise && o.tune)
         o.error = name + ": --optimise and --tune do not go together: the optimisation chooses the feeder itself";
-    if (o.error.empty() && o.optimise && o.ground.kind != GroundKind::FreeSpace)
-        o.error = name + ": --optimise analyses the array in free space: leave out --ground";
     return o;
 }
 

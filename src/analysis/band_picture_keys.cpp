@@ -141,11 +141,11 @@ bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const
             if (feederTuningScreen(screen, design, points, context)) return false;
             redraw = true;
             break;
-        // The array optimised in the engine (in free space, so beside it the
-        // design's free-space figures): kept, it is another design.
+        // The array optimised in the engine where the band picture analyses
+        // it: kept, it is another design.
         case 'O':
         case 'o':
-            if (optimiseScreen(screen, design, ground.overGround() ? freeSpace : points, context)) return false;
+            if (optimiseScreen(screen, design, points, context)) return false;
             redraw = true;
             break;
         // Where the array is analysed: a new choice analyses the band again.

@@ -150,14 +150,10 @@ std::string tableRow(const std::string& label, const std::vector<const OptimiseC
     return oneRow(row);
 }
 
-// Where the search measures: always in free space, whatever the band
-// picture's ground.
-std::string placeLine(const Ground& bandGround, const BandsThatMatter& bands) {
-    if (!bands.whole())
-        return bandGround.overGround() ? " Measured in free space, not over the ground" + bandsTail(bands)
-                                       : " Measured in free space" + bandsTail(bands);
-    return bandGround.overGround() ? " Measured in free space, not over the ground of the band picture."
-                                   : " Measured in free space.";
+// Where the search measures: where the band picture analyses the array,
+// and in the bands that matter.
+std::string placeLine(const Design& d, const Ground& bandGround, const BandsThatMatter& bands) {
+    return rowWithPlace(" Measured ", d, bandGround, bandsTail(bands));
 }
 
 // The row under the limits that says how the chosen design stands: within
@@ -189,9 +185,8 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current,
     const OptimiseLimits& limits = *asked;
     std::optional<OptimiseProgressScreen> progress;
     const Optimisation o =
-        optimiseArray(d, limits, engineSlots(), kBandPictureColumns,
-                      progressOnScreen<OptimiseProgressScreen, OptimiseProgress>(s, progress, placeLine(bandGround, bands)),
-                      engineSweeps(Ground(), bands));
+        optimiseOver(d, limits, bandGround, bands, engineSlots(), kBandPictureColumns,
+                      progressOnScreen<OptimiseProgressScreen, OptimiseProgress>(s, progress, placeLine(d, bandGround, bands)));
     // Finished with nothing found: no shape parameter entry could make fits
     // the limits' boom and element count.
     const std::string noneFits = noDesignFits(limits);
@@ -208,7 +203,9 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current,
     s.print(oneRow(cat(" Optimised in nec2c:", float(o.tried), " designs tried,", float(o.engineSolutions),
                        " engine solutions", o.end == AnalysisEnd::Stopped ? " (stopped)" : "")),
             false);
-    drawGainPanel(s, d, 2, " Forward gain, dBi: now (yellow); chosen (green)",
+    drawGainPanel(s, d, 2,
+                  bandGround.overGround() ? " Gain at the take-off angle, dBi: now (yellow); chosen (green)"
+                                          : " Forward gain, dBi: now (yellow); chosen (green)",
                   {{&now.points, kYellow}, {&chosen.points, kGreen}});
 
     std::vector<const OptimiseCandidate*> shown = {&now};
@@ -251,7 +248,7 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current,
     s.locate(26, 1);
     s.print(" SWR on 50-ohm coax through the balun named, over the frequencies analysed.", false);
     s.locate(27, 1);
-    s.print(placeLine(bandGround, bands), false);
+    s.print(placeLine(d, bandGround, bands), false);
     if (o.end == AnalysisEnd::Stopped) {
         s.locate(28, 1);
         s.print(chosen.refined ? " Stopped: figures from the frequencies analysed so far; the chosen is refined."

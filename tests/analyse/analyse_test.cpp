@@ -1247,8 +1247,32 @@ TEST(AnalyseOverGround, OptionsRefusalsAndFiles) {
     const Result chosen = runAnalyse({"--ground", "perfect", "--height", "10m", "C.LPD"});
     ASSERT_EQ(chosen.status, 0) << chosen.err;
     EXPECT_EQ(readFile("T.CSV"), chosen.out);
-    EXPECT_EQ(runAnalyse({"--optimise", "--ground", "perfect", "--height", "10m", "W.LPD"}).err,
-              "torva-analyse: --optimise analyses the array in free space: leave out --ground\n");
+}
+
+// --optimise over ground: the designs are measured where the array hangs,
+// by their gain at the take-off angle (over average ground some 4 to 6 dB
+// above free space's), screened over the reflection-coefficient ground and
+// refined over Sommerfeld-Norton; the chosen design's CSV is analysed over
+// that ground, and its lowest gain there is the table's chosen row's.
+TEST(AnalyseOptimise, OverGroundMeasuresWhereTheArrayHangs) {
+    testing::TempDir dir;
+    writeWorkedFile("W.LPD");
+    const Result r = runAnalyse({"--optimise", "--elements", "6", "--boom", "12ft", "--ground", "average", "--height",
+                                 "10m", "--bands", "14-14.35,21-21.45", "--csv", "O.CSV", "W.LPD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const OptimisedTable table = parseOptimisedTable(r.out);
+    ASSERT_FALSE(table.rows.empty()) << r.out;
+    ASSERT_TRUE(table.rows[0].chosen) << r.out;
+    const double lowest = table.rows[0].lowestGain;
+    EXPECT_GT(lowest, 8.0) << r.out;
+    double inBandLowest = 1e9;
+    for (const std::vector<std::string>& cells : csvCells(readFile("O.CSV"))) {
+        ASSERT_EQ(cells.size(), 16u);
+        EXPECT_EQ(cells[10], "13");
+        EXPECT_FALSE(cells[14].empty());  // the take-off angle
+        if (cells[15] == "1" && !cells[5].empty()) inBandLowest = std::min(inBandLowest, std::stod(cells[5]));
+    }
+    EXPECT_NEAR(inBandLowest, lowest, 0.3) << r.out;
 }
 
 }  // namespace

@@ -220,8 +220,7 @@ TEST(Optimise, ImpossibleSwrEndsWithTheNearest) {
 // as stopped; no engine and no folder is left. Only screened, it is said
 // to be not refined and never within the limits, and its figures to be
 // from the frequencies analysed so far. The band picture was over ground:
-// the progress and the result screens say the search measured in free
-// space all the same.
+// the progress and the result screens say the search measured there.
 TEST(Optimise, EscapeShowsTheBestSoFarAndLeavesNothing) {
     TempDir dir;
     const fs::path tmp = freshTmpdir(dir);
@@ -250,9 +249,9 @@ TEST(Optimise, EscapeShowsTheBestSoFarAndLeavesNothing) {
                 rows[24] == " Chosen, not refined: none so far is within the limits; this is the nearest.")
         << rows[24];
     EXPECT_EQ(backend.table.find("within the limits,"), std::string::npos) << backend.table;
-    EXPECT_EQ(rows[26], " Measured in free space, not over the ground of the band picture.");
+    EXPECT_EQ(rows[26], " Measured over average ground (13, 0.005 S/m) at 50 ft.");
     EXPECT_EQ(rows[27], " Stopped: the figures are from the frequencies analysed so far.");
-    EXPECT_EQ(backend.progressPlace, " Measured in free space, not over the ground of the band picture.");
+    EXPECT_EQ(backend.progressPlace, " Measured over average ground (13, 0.005 S/m) at 50 ft.");
 }
 
 // The figures of the result table's column `index` (0: now, 1: chosen).

@@ -46,6 +46,7 @@ struct StubEngine {
     size_t failingRefinement = 0;  // the same for the refinements
     bool stopped = false;          // the watch said stop
     bool askedAfterStop = false;   // and the optimiser asked a sweep for more after that
+    double gainOffset = 0;         // dB added to every gain its sweeps find (another place)
 
     SharedSweepMaker maker();
     // A watch that goes on until `stopAt` says stop.
@@ -99,7 +100,7 @@ public:
             BandPoint p;
             p.F = F;
             p.R = zchar == resonant_ && F == frequencies_[frequencies_.size() / 2] ? 400 : 100;
-            p.gain = shapeGain(array_) - 0.5 * away;
+            p.gain = shapeGain(array_) - 0.5 * away + engine_.gainOffset;
             p.back = shapeGain(array_) - 20;
             out.push_back(p);
         }
@@ -137,6 +138,32 @@ OptimiseLimits tenFeetEightElements() {
 Optimisation optimise(StubEngine& engine, const OptimiseLimits& limits,
                       std::function<bool(const OptimiseProgress&)> stopAt = {}) {
     return optimiseArray(workedCalculated(73), limits, 2, kBandPictureColumns, engine.watch(stopAt), engine.maker());
+}
+
+// With a final place (over real ground: screened over the cheap ground,
+// refined over the ground the band picture uses), the designs are only
+// screened where they were screened, and the ones refined are measured on
+// a sweep of the final place's alone: their figures are the final place's.
+// (A place that adds the same to every gain changes no choice.)
+TEST(OptimiseSearch, DesignsRefinedAreMeasuredAtTheFinalPlace) {
+    StubEngine screening, final;
+    final.gainOffset = 3;
+    const Optimisation o = optimiseArray(workedCalculated(73), tenFeetEightElements(), 2, kBandPictureColumns,
+                                         screening.watch(), screening.maker(), final.maker());
+    ASSERT_EQ(o.end, AnalysisEnd::Done);
+    ASSERT_FALSE(o.best.empty());
+    EXPECT_TRUE(screening.refinements.empty());
+    EXPECT_TRUE(final.screened.empty());
+    EXPECT_FALSE(final.refinements.empty());
+    for (const OptimiseCandidate& c : o.best) {
+        if (!c.refined) continue;
+        EXPECT_NEAR(c.lowestGain, shapeGain(c.design) + 3 - 0.5 * std::abs(std::log(double(c.design.ZCHAR) / kSuitedFeeder)),
+                    1e-9);
+    }
+    EXPECT_TRUE(o.best.front().refined);
+    StubEngine alone;
+    const Optimisation same = optimise(alone, tenFeetEightElements());
+    EXPECT_EQ(o.best.front().design.TAU, same.best.front().design.TAU);
 }
 
 std::vector<StubEngine::Screened> inStep(const StubEngine& engine, int step) {

@@ -119,6 +119,7 @@ std::string arrayWires(const Design& d, const std::vector<int>& segments, std::s
     out += "GS 0 0 0.0254\n";
     out += "GE 1\n";  // a ground below the array
     if (ground.kind == GroundKind::Perfect) out += "GN 1\n";
+    else if (ground.reflectionCoefficient) out += (Card("GN 0 0 0 0") << ground.epsr << ground.sigma).line();
     else out += (Card("GN 2 0 0 0") << ground.epsr << ground.sigma).line();  // Sommerfeld-Norton
     return out;
 }

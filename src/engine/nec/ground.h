@@ -25,8 +25,23 @@ struct Ground {
     // The unit the height was given in where a command line named one; the
     // height and its limits are said in it. None: the display's unit.
     std::optional<LengthUnit> heightUnit;
+    // Real ground by the engine's reflection-coefficient approximation
+    // instead of Sommerfeld-Norton: at nearly the cost of free space, and
+    // good enough to rank designs by, never to show figures of.
+    bool reflectionCoefficient = false;
     bool overGround() const { return kind != GroundKind::FreeSpace; }
+    // Real ground by Sommerfeld-Norton, whose tables the engine computes
+    // anew for each frequency: a frequency costs some five times one in
+    // free space.
+    bool sommerfeldNorton() const { return kind == GroundKind::Real && !reflectionCoefficient; }
 };
+
+// The same ground by the reflection-coefficient approximation, for a cheap
+// screen of many designs; any other place as it is.
+inline Ground screeningGround(Ground ground) {
+    if (ground.kind == GroundKind::Real) ground.reflectionCoefficient = true;
+    return ground;
+}
 
 // The grounds a user picks by name, the default (average) among them.
 struct GroundPreset {

@@ -34,7 +34,7 @@ void readBandPoints(JobFeed& feed, std::vector<BandPoint>& read, const std::vect
 
 }  // namespace
 
-size_t frequenciesPerRun(const Ground& ground) { return ground.kind == GroundKind::Real ? 1 : kFrequenciesPerRun; }
+size_t frequenciesPerRun(const Ground& ground) { return ground.sommerfeldNorton() ? 1 : kFrequenciesPerRun; }
 
 unsigned engineSlots() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
@@ -120,7 +120,7 @@ std::vector<BandAnalysis> sweepEach(const std::vector<Design>& designs, const st
         const size_t room = s.most > s.found.size() ? s.most - s.found.size() : 0;
         const std::vector<double> more =
             largestSplits(splitsInBands(d, bands, s.found, narrowestSplit(d, bands, columns),
-                                        grounds[job.design].kind == GroundKind::Real),
+                                        grounds[job.design].sommerfeldNorton()),
                           room);
         s.frequencies.insert(s.frequencies.end(), more.begin(), more.end());
         s.complete = more.empty();

@@ -79,7 +79,7 @@ std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, in
         changeFeeder(withIt, z);
         const double narrowest = narrowestSplit(array_, bands_, columns);
         std::vector<Split> more =
-            splitsInBands(withIt, bands_, points(z), narrowest, ground_.kind == GroundKind::Real);
+            splitsInBands(withIt, bands_, points(z), narrowest, ground_.sommerfeldNorton());
         if (lookBetween_) {
             const std::vector<Split> between = resonancesBetween(z, withIt, narrowest);
             more.insert(more.end(), between.begin(), between.end());

@@ -55,6 +55,8 @@ struct Tried {
     Shape shape;
     Design array;  // calculated, with the feeder it was made with
     std::unique_ptr<SharedSweep> sweep;
+    size_t screenSolutions = 0;  // frequencies its screening sweep analysed, once the final one took over
+    bool final = false;          // its sweep is the final place's
     OptimiseCandidate best;
     std::vector<float> refinedFor;  // the feeders its sweep was refined for
 };
@@ -68,6 +70,7 @@ struct Search {
     int columns;
     const OptimiseWatch& watch;
     const SharedSweepMaker& makeSweep;
+    const SharedSweepMaker& finalSweep;  // none: the designs refined are measured where they were screened
     float madeWith = 100;       // the feeder every shape is made with, ohms
     std::vector<Tried> all{};   // the shapes analysed, in the order analysed
     std::vector<Shape> seen{};  // every shape looked at, made or not
@@ -87,7 +90,7 @@ const OptimiseCandidate* bestSoFar(const Search& s) {
 
 size_t solutions(const Search& s) {
     size_t n = 0;
-    for (const Tried& t : s.all) n += t.sweep->analysed();
+    for (const Tried& t : s.all) n += t.screenSolutions + t.sweep->analysed();
     return n;
 }
 
@@ -176,6 +179,17 @@ AnalysisEnd lookCloser(Search& s) {
 // Refines a shape for the feeder that suits it, until that feeder is one
 // it was refined for.
 AnalysisEnd refineShape(Search& s, Tried& t) {
+    // Over real ground the designs are screened over the cheap ground
+    // (reflection coefficient) and refined over the ground the band picture
+    // uses (Sommerfeld-Norton): a sweep of their own there, from the band
+    // picture's even frequencies.
+    const bool final = bool(s.finalSweep);
+    if (final && !t.final) {
+        t.screenSolutions += t.sweep->analysed();
+        t.sweep = s.finalSweep(t.array);
+        t.refinedFor.clear();
+        t.final = true;
+    }
     const AnalysisEnd end = refineUntilBestRefined(
         t.refinedFor, kMostRefinements, [&] { return t.best.design.ZCHAR; },
         [&](const std::vector<float>& feeders) {
@@ -186,7 +200,8 @@ AnalysisEnd refineShape(Search& s, Tried& t) {
                     const double atWork = expected > 0 ? double(kRefineUnits) * double(p.done) / expected : 0.0;
                     return report(s, atWork, 0) == AnalysisEnd::Done;
                 },
-                s.problem, kCloseEvenFrequencies, kCloseMostFrequencies);
+                s.problem, final ? kSweepFrequencies : kCloseEvenFrequencies,
+                final ? kMostFrequencies : kCloseMostFrequencies);
             if (refined == AnalysisEnd::Done) t.best = bestFeeder(t.array, t.shape.way, *t.sweep, s.limits);
             return refined;
         });
@@ -241,8 +256,9 @@ Optimisation resultOf(const Search& s, AnalysisEnd end) {
 }  // namespace
 
 Optimisation optimiseArray(const Design& current, const OptimiseLimits& limits, unsigned engines, int columns,
-                           const OptimiseWatch& watch, const SharedSweepMaker& makeSweep) {
-    Search s{current, limits, engines, columns, watch, makeSweep};
+                           const OptimiseWatch& watch, const SharedSweepMaker& makeSweep,
+                           const SharedSweepMaker& finalSweep) {
+    Search s{current, limits, engines, columns, watch, makeSweep, finalSweep};
     if (current.ZCHAR > 0 && std::isfinite(current.ZCHAR)) s.madeWith = current.ZCHAR;
     const std::vector<Shape> shapes = screenShapes(s);
     s.screened = shapes.size();
@@ -253,6 +269,12 @@ Optimisation optimiseArray(const Design& current, const OptimiseLimits& limits, 
     if (end == AnalysisEnd::Done) end = lookCloser(s);
     if (end == AnalysisEnd::Done) end = refineTheBest(s);
     return resultOf(s, end);
+}
+
+Optimisation optimiseOver(const Design& current, const OptimiseLimits& limits, const Ground& ground,
+                          const BandsThatMatter& bands, unsigned engines, int columns, const OptimiseWatch& watch) {
+    return optimiseArray(current, limits, engines, columns, watch, engineSweeps(screeningGround(ground), bands),
+                         ground.sommerfeldNorton() ? engineSweeps(ground, bands) : SharedSweepMaker());
 }
 
 }  // namespace torva

@@ -52,7 +52,21 @@ using SharedSweepMaker = std::function<std::unique_ptr<SharedSweep>(const Design
 // engine's failure ends it with the engine's problem. Nothing found (and
 // Done) when no shape entry can make fits the limits' boom and element
 // count (noDesignFits).
+// With `finalSweep`, the designs refined are measured on a sweep of their
+// own that it makes (from the band picture's even frequencies, refined up
+// to kMostFrequencies), not on the one they were screened with.
 Optimisation optimiseArray(const Design& current, const OptimiseLimits& limits, unsigned engines, int columns,
-                           const OptimiseWatch& watch, const SharedSweepMaker& makeSweep = engineSweep);
+                           const OptimiseWatch& watch, const SharedSweepMaker& makeSweep = engineSweep,
+                           const SharedSweepMaker& finalSweep = SharedSweepMaker());
+
+// The search where the array will hang, measured inside the bands that
+// matter: in free space or over perfect ground as there; over real ground
+// screened over the reflection-coefficient approximation of that ground
+// (screeningGround) at nearly the cost of free space, every candidate
+// ranked by its figures over the ground, and the designs refined measured
+// over the Sommerfeld-Norton ground the band picture uses. Over ground the
+// gains are those at the take-off angle.
+Optimisation optimiseOver(const Design& current, const OptimiseLimits& limits, const Ground& ground,
+                          const BandsThatMatter& bands, unsigned engines, int columns, const OptimiseWatch& watch);
 
 }  // namespace torva
