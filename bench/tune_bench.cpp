@@ -125,6 +125,46 @@ void OptimiseWorkedDesign(benchmark::State& state) {
 }
 BENCHMARK(OptimiseWorkedDesign)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// The worked design optimised on a 35.08-ft boom for the five amateur bands
+// of 14 to 30 MHz with the default limits, where it will hang: in free
+// space (0) and over average ground at 10 m, horizontal (1), side by side
+// in one run, so that their times compare (over ground the shapes are
+// screened over the reflection-coefficient ground and the designs refined
+// over Sommerfeld-Norton). Counters as OptimiseWorkedDesign's.
+void OptimiseForThePlace(benchmark::State& state) {
+    const Design design = workedDesign();
+    if (!designFits(state, design, 11)) return;
+    OptimiseLimits limits;
+    limits.longestBoom = feetToInches(35.08f);
+    BandsThatMatter bands;
+    if (const std::string refusal = amateurBands(design, bands); !refusal.empty()) {
+        state.SkipWithError(refusal.c_str());
+        return;
+    }
+    const Ground place =
+        state.range(0) == 0 ? Ground() : presetGround(kDefaultGroundPreset, metresToInches(10), false);
+    const double cpuBefore_s = childrenCpu_s();
+    Optimisation o;
+    for (auto _ : state) {
+        o = optimiseOver(design, limits, place, bands, engineSlots(), kPlotRight - kPlotLeft,
+                         [](const OptimiseProgress&) { return true; });
+        if (o.end != AnalysisEnd::Done || o.best.empty()) {
+            state.SkipWithError(o.problem.empty() ? "the search found nothing" : o.problem.c_str());
+            return;
+        }
+    }
+    const OptimiseCandidate& chosen = o.best.front();
+    state.counters["engine_cpu_s"] = (childrenCpu_s() - cpuBefore_s) / double(state.iterations());
+    state.counters["solutions"] = double(o.engineSolutions);
+    state.counters["designs"] = double(o.tried);
+    state.counters["elements"] = chosen.design.N;
+    state.counters["feeder_ohms"] = chosen.design.ZCHAR;
+    state.counters["worst_swr"] = chosen.balun.worstSwr;
+    state.counters["lowest_gain_dBi"] = chosen.lowestGain;
+    state.counters["lowest_fb_dB"] = chosen.lowestFrontToBack;
+}
+BENCHMARK(OptimiseForThePlace)->ArgName("ground")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
+
 // ---- What one more feeder costs at a frequency ----
 
 constexpr double kFrequency = 20.55;  // MHz, a resonance of the worked design's feeder
