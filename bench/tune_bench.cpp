@@ -94,6 +94,21 @@ void RefinedSweep(benchmark::State& state) {
 }
 BENCHMARK(RefinedSweep)->ArgName("thirty")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
+// An optimisation's counters: the engines' CPU time, the engine solutions
+// (frequencies analysed over all the designs tried), the designs tried and
+// the chosen design's figures.
+void optimisationCounters(benchmark::State& state, const Optimisation& o, double cpuBefore_s) {
+    const OptimiseCandidate& chosen = o.best.front();
+    state.counters["engine_cpu_s"] = (childrenCpu_s() - cpuBefore_s) / double(state.iterations());
+    state.counters["solutions"] = double(o.engineSolutions);
+    state.counters["designs"] = double(o.tried);
+    state.counters["elements"] = chosen.design.N;
+    state.counters["feeder_ohms"] = chosen.design.ZCHAR;
+    state.counters["worst_swr"] = chosen.balun.worstSwr;
+    state.counters["lowest_gain_dBi"] = chosen.lowestGain;
+    state.counters["lowest_fb_dB"] = chosen.lowestFrontToBack;
+}
+
 // The array optimised in the engine as key O runs it with the default
 // limits: the worked design's boom, at most 40 elements, worst SWR 1.5,
 // lowest front-to-back 15 dB. Counters: the engine solutions (frequencies
@@ -113,15 +128,7 @@ void OptimiseWorkedDesign(benchmark::State& state) {
             return;
         }
     }
-    const OptimiseCandidate& chosen = o.best.front();
-    state.counters["engine_cpu_s"] = (childrenCpu_s() - cpuBefore_s) / double(state.iterations());
-    state.counters["solutions"] = double(o.engineSolutions);
-    state.counters["designs"] = double(o.tried);
-    state.counters["elements"] = chosen.design.N;
-    state.counters["feeder_ohms"] = chosen.design.ZCHAR;
-    state.counters["worst_swr"] = chosen.balun.worstSwr;
-    state.counters["lowest_gain_dBi"] = chosen.lowestGain;
-    state.counters["lowest_fb_dB"] = chosen.lowestFrontToBack;
+    optimisationCounters(state, o, cpuBefore_s);
 }
 BENCHMARK(OptimiseWorkedDesign)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
@@ -153,15 +160,7 @@ void OptimiseForThePlace(benchmark::State& state) {
             return;
         }
     }
-    const OptimiseCandidate& chosen = o.best.front();
-    state.counters["engine_cpu_s"] = (childrenCpu_s() - cpuBefore_s) / double(state.iterations());
-    state.counters["solutions"] = double(o.engineSolutions);
-    state.counters["designs"] = double(o.tried);
-    state.counters["elements"] = chosen.design.N;
-    state.counters["feeder_ohms"] = chosen.design.ZCHAR;
-    state.counters["worst_swr"] = chosen.balun.worstSwr;
-    state.counters["lowest_gain_dBi"] = chosen.lowestGain;
-    state.counters["lowest_fb_dB"] = chosen.lowestFrontToBack;
+    optimisationCounters(state, o, cpuBefore_s);
 }
 BENCHMARK(OptimiseForThePlace)->ArgName("ground")->Arg(0)->Arg(1)->Unit(benchmark::kSecond)->Iterations(1)->UseRealTime();
 
