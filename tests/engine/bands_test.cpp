@@ -80,6 +80,10 @@ TEST(Bands, TypedRangesAreClippedJoinedOrRefusedInOneLine) {
         {"14-15,", {}, "\"\" is not a range: type ranges in MHz as 14-14.35,21-21.45."},
         {"a-b", {}, "\"a-b\" is not a range: type ranges in MHz as 14-14.35,21-21.45."},
         {"-1-14", {}, "\"-1-14\" is not a range: type ranges in MHz as 14-14.35,21-21.45."},
+        {"14-14.0000001", {}, "\"14-14.0000001\" is not a range: within the band its ends are one frequency to seven "
+                              "digits."},
+        {"29.99999999-31", {}, "\"29.99999999-31\" is not a range: within the band its ends are one frequency to "
+                               "seven digits."},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

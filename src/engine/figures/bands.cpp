@@ -112,6 +112,10 @@ std::string typedBands(const Design& d, const std::string& text, BandsThatMatter
         const double F1 = lowestFrequency(d), FH = highestFrequency(d);
         if (!(**high > F1 && **low < FH))
             return cat(bandText(**low, **high), " MHz lies outside the band, ", designBand(d), ".");
+        // What lies inside must hold two frequencies of the analysis (seven
+        // digits), or clipping would drop it and leave the whole band.
+        if (!(analysisFrequency(std::min(**high, FH)) > analysisFrequency(std::max(**low, F1))))
+            return cat("\"", shown, "\" is not a range: within the band its ends are one frequency to seven digits.");
         ranges.push_back({**low, **high});
         if (comma == std::string::npos) break;
         start = comma + 1;
