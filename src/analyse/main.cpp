@@ -35,6 +35,7 @@
 #include "engine/processes/refine.h"
 #include "engine/figures/results_text.h"
 #include "engine/searches/tune.h"
+#include "engine/searches/height_scan.h"
 #include "format/file_write.h"
 #include "format/paramfile.h"
 #include "format/text.h"
@@ -298,6 +299,29 @@ std::optional<std::string> pattern(const Design& d, double mhz, const Ground& gr
     return std::nullopt;
 }
 
+// The boom's height scanned over the context's ground and bands; or the
+// one line why not. Heights with a frequency the engine could not solve
+// are named on standard error.
+std::optional<std::string> scanHeight(const Design& d, const HeightRange& range, const AnalysisContext& where,
+                                      unsigned engines, HeightScan& scan) {
+    {
+        TerminalProgress progress;
+        scan = scanHeights(d, where.ground(), where.bands(), range, engines, [&](const HeightScanProgress& p) {
+            progress.show(cat("Scanning the height in nec2c:", float(p.heightsDone), " of", float(p.heightsKnown),
+                              " heights done, ", progress.timeLeft(p.share)));
+            return true;
+        });
+    }
+    if (scan.end == AnalysisEnd::Failed) return scan.problem;
+    if (scan.end == AnalysisEnd::Stopped) return std::string("the height scan was stopped");
+    size_t unsolved = 0;
+    for (const HeightPoint& h : scan.heights) unsolved += h.solved() ? 0 : 1;
+    if (unsolved > 0)
+        std::cerr << kName << ": " << unsolved << (unsolved == 1 ? " height" : " heights")
+                  << " with a frequency the engine could not solve (empty in the CSV)\n" << std::flush;
+    return std::nullopt;
+}
+
 // The band picture as the window first shows it (the marker at the lowest
 // frequency), drawn on a screen of its own, as PNG bytes; false with
 // libpng's reason.
@@ -310,6 +334,16 @@ bool bandPicturePng(const Design& d, const AnalysisContext& where, const std::ve
         drawGroundBandAnalysis(screen, d, ground, points, freeSpace, 0, false, where.bands());
     else
         drawBandAnalysis(screen, d, points, 0, false, where.bands());
+    return encodePng(screen.picture(), png, reason);
+}
+
+// The height scan's picture as the window first shows it (the marker at
+// the best height), as PNG bytes; false with libpng's reason.
+bool heightScanPng(const Design& d, const AnalysisContext& where, const HeightScan& scan, const HeightRange& range,
+                   std::string& png, std::string& reason) {
+    ScriptBackend backend("");
+    Screen screen(backend);
+    drawHeightScan(screen, d, where.ground(), where.bands(), scan, range, scan.best);
     return encodePng(screen.picture(), png, reason);
 }
 
@@ -371,19 +405,31 @@ int run(const AnalyseOptions& o) {
         return failure(o.designFile + ": " +
                        trimmed(cat("--pattern", *o.patternMHz, " MHz is outside the band,", lowestFrequency(d), " to",
                                    highestFrequency(d), " MHz")));
+    // The heights scanned are heights the ground takes, before any engine
+    // starts.
+    if (o.heightScan)
+        if (const std::string refusal = heightRangeRefusal(d, where.ground(), o.heightScan->from_in, o.heightScan->to_in);
+            !refusal.empty())
+            return failure(o.designFile + ": --height-scan: " + refusal);
     std::string tableCsv;
     std::vector<BandPoint> freeSpace;  // over ground, for the band picture
-    std::vector<BandPoint>* twin = o.pngFile.empty() ? nullptr : &freeSpace;
-    // The band is swept unless only the pattern is asked for.
-    if (!o.patternMHz || o.optimise || o.tune || !o.pngFile.empty()) {
+    std::vector<BandPoint>* twin = o.pngFile.empty() || o.heightScan ? nullptr : &freeSpace;
+    // The band is swept unless only the pattern or the height scan is asked
+    // for.
+    const bool bandPictureOnly = !o.pngFile.empty() && !o.heightScan;
+    if ((!o.patternMHz && !o.heightScan) || o.optimise || o.tune || bandPictureOnly) {
         if (auto fault = o.optimise ? optimise(d, o, engines, points, where, tableCsv, twin)
                          : o.tune   ? tune(d, o, engines, points, where, tableCsv, twin)
                                     : analyse(d, engines, points, where.ground(), twin, where.bands()))
             return failure(*fault);
     }
     std::string csv;
+    HeightScan scan;
     if (o.patternMHz) {
         if (auto fault = pattern(d, *o.patternMHz, where.ground(), csv)) return failure(*fault);
+    } else if (o.heightScan) {
+        if (auto fault = scanHeight(d, *o.heightScan, where, engines, scan)) return failure(*fault);
+        csv = heightScanCsv(d, scan, where.bands());
     } else {
         // Frequencies the engine could not solve are no results: the
         // figures and the Touchstone file leave them out, the CSV keeps
@@ -402,7 +448,8 @@ int run(const AnalyseOptions& o) {
         std::string bytes;
     };
     std::vector<Output> outputs;
-    outputs.push_back({o.csvFile.empty() ? "-" : o.csvFile, o.patternMHz ? "the pattern's CSV" : "the CSV", csv});
+    outputs.push_back({o.csvFile.empty() ? "-" : o.csvFile,
+                       o.patternMHz ? "the pattern's CSV" : o.heightScan ? "the height scan's CSV" : "the CSV", csv});
     if (!o.s1pFile.empty())
         outputs.push_back({o.s1pFile, "the Touchstone file", bandResultsTouchstone(d, points, where.ground(), where.bands())});
     // The deck holds every frequency the CSV table lists, analysed where the
@@ -415,9 +462,10 @@ int run(const AnalyseOptions& o) {
     if (!o.tableFile.empty()) outputs.push_back({o.tableFile, "the table", tableCsv});
     if (!o.pngFile.empty()) {
         std::string png;
-        if (!bandPicturePng(d, where, points, freeSpace, png, reason))
+        if (o.heightScan ? !heightScanPng(d, where, scan, *o.heightScan, png, reason)
+                         : !bandPicturePng(d, where, points, freeSpace, png, reason))
             return failure("cannot write " + o.pngFile + ": " + reason);
-        outputs.push_back({o.pngFile, "the band picture", std::move(png)});
+        outputs.push_back({o.pngFile, o.heightScan ? "the height scan's picture" : "the band picture", std::move(png)});
     }
     std::vector<std::string> written;
     const Output* standardOutput = nullptr;

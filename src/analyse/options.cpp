@@ -28,6 +28,9 @@ void printUsage() {
     std::cout << "Usage: torva-analyse [--csv FILE] [--s1p FILE] [--nec FILE] [--png FILE] [--tune\n"
                  "                     [--table FILE]] [--jobs N] [--zin OHMS] [--ground G --height H\n"
                  "                     [--vertical]] [--bands B] [--pattern MHZ] DESIGN.LPD | DESIGN.LPA\n"
+                 "       torva-analyse --ground G --height-scan FROM-TO [--vertical] [--bands B]\n"
+                 "                     [--csv FILE] [--png FILE] [--jobs N] [--zin OHMS]\n"
+                 "                     DESIGN.LPD | DESIGN.LPA\n"
                  "       torva-analyse --optimise [--boom LENGTH] [--elements N] [--swr X]\n"
                  "                     [--fb DB] [--out FILE.LPD] [--table FILE] [--csv FILE]\n"
                  "                     [--s1p FILE] [--nec FILE] [--png FILE] [--jobs N] [--zin OHMS]\n"
@@ -70,6 +73,12 @@ void printUsage() {
                  "  --height H    the boom's height over the ground with its unit: 15m, 50ft\n"
                  "                or 600in\n"
                  "  --vertical    the elements vertical over the ground (horizontal otherwise)\n"
+                 "  --height-scan FROM-TO\n"
+                 "                scan the boom's height over the ground from FROM to TO, with\n"
+                 "                their unit (5m-40m, 16-130ft): a CSV table of the lowest gain\n"
+                 "                at the take-off angle over the bands and each band's take-off\n"
+                 "                angle against the height, the best height marked, in place\n"
+                 "                of the band's table (--png draws the scan; no --height)\n"
                  "  --bands B     the bands that matter: amateur (the amateur bands within the\n"
                  "                design's band) or ranges in MHz, 14-14.35,21-21.45; the\n"
                  "                figures, --tune and --optimise measure over them only\n"
@@ -190,6 +199,40 @@ std::string outputClash(const AnalyseOptions& o) {
     return "";
 }
 
+// --height-scan FROM-TO: two heights with their units ("5m-40m"), or with
+// one unit after the second that both take ("5-40m").
+void takeHeightScan(const std::string& value, AnalyseOptions& o, OptionReader& reader) {
+    const std::string quoted = "--height-scan '" + value + "'";
+    // The dash between the heights: not a sign in front, nor one of an
+    // exponent.
+    size_t dash = std::string::npos;
+    for (size_t i = 1; i < value.size() && dash == std::string::npos; ++i)
+        if (value[i] == '-' && value[i - 1] != 'e' && value[i - 1] != 'E') dash = i;
+    if (dash == std::string::npos) {
+        reader.refuse(quoted + " is not two heights FROM-TO with their unit (5m-40m)");
+        return;
+    }
+    std::string from = value.substr(0, dash);
+    const std::string to = value.substr(dash + 1);
+    // A bare first number takes the second's unit.
+    const size_t unitAt = to.find_last_of("0123456789.") + 1;
+    if (!from.empty() && (std::isdigit(static_cast<unsigned char>(from.back())) || from.back() == '.') &&
+        unitAt < to.size())
+        from += to.substr(unitAt);
+    const LengthReading low = readLength("--height-scan", from, "height", false);
+    const LengthReading high = readLength("--height-scan", to, "height", false);
+    if (!low.length || !high.length) {
+        reader.refuse(!low.length ? low.fault : high.fault);
+        return;
+    }
+    if (!(low.length->inches < high.length->inches)) {
+        reader.refuse(quoted + ": the lowest height must be below the highest");
+        return;
+    }
+    o.heightScan = HeightRange{low.length->inches, high.length->inches};
+    o.heightScanUnit = high.length->unit;
+}
+
 // The options torva-analyse takes, with what the fault of a missing value
 // says of it.
 std::vector<KnownOption> analyseKnownOptions() {
@@ -210,6 +253,7 @@ std::vector<KnownOption> analyseKnownOptions() {
         {"--ground", "a ground"},
         {"--height", "a height"},
         {"--bands", "the bands that matter"},
+        {"--height-scan", "heights FROM-TO"},
         {"--tune", ""},
         {"--optimise", ""},
         {"--vertical", ""},
@@ -232,6 +276,8 @@ void takeOption(const CommandWord& w, AnalyseOptions& o, OptionReader& reader) {
         o.ground.height_in = height.length->inches;
         o.ground.heightUnit = height.length->unit;
         o.heightGiven = true;
+    } else if (arg == "--height-scan") {
+        takeHeightScan(value, o, reader);
     } else if (arg == "--bands") {
         // Checked here as a text; within the design's band once it is read.
         Design anyBand;
@@ -335,6 +381,21 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
         o.error = name + ": no design file named (see " + name + " --help)";
     // Over ground the height is needed; without a ground neither it nor
     // the elements' direction means anything.
+    // A scan of the height needs a ground to hang over, and no height of
+    // its own but where the tuning or the optimisation measure first.
+    if (o.error.empty() && o.heightScan && !o.ground.overGround())
+        o.error = name + ": --height-scan needs --ground";
+    if (o.error.empty() && o.heightScan && o.heightGiven && !o.tune && !o.optimise)
+        o.error = name + ": --height-scan scans the height: leave out --height (it goes with --tune or --optimise, "
+                         "which measure there first)";
+    if (o.error.empty() && o.heightScan && !o.heightGiven) {
+        o.ground.height_in = float(o.heightScan->from_in);
+        o.ground.heightUnit = o.heightScanUnit;
+        o.heightGiven = !o.tune && !o.optimise;
+    }
+    if (o.error.empty() && o.heightScan && (o.patternMHz || !o.s1pFile.empty() || !o.necFile.empty()))
+        o.error = name + ": --height-scan writes the scan in place of the band's table: leave out " +
+                  (o.patternMHz ? "--pattern" : o.s1pFile.empty() ? "--nec" : "--s1p");
     if (o.error.empty() && o.ground.overGround() && !o.heightGiven)
         o.error = name + ": --ground needs the boom's height (--height 15m or 50ft)";
     if (o.error.empty() && !o.ground.overGround() && (o.heightGiven || o.ground.vertical))

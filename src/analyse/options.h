@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/nec/ground.h"
+#include "engine/searches/height_scan.h"
 #include "model/units.h"
 
 namespace torva {
@@ -32,6 +33,10 @@ struct AnalyseOptions {
     // unit it was given in), --vertical.
     Ground ground;
     bool heightGiven = false;
+    // The boom's heights scanned over the ground (inches), in place of the
+    // band's table; the unit they were given in says them.
+    std::optional<HeightRange> heightScan;
+    std::optional<LengthUnit> heightScanUnit;
     // The bands that matter: "amateur", ranges "14-14.35,21-21.45", or
     // empty for the whole band.
     std::string bands;

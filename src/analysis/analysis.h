@@ -52,6 +52,15 @@ bool groundScreen(Screen& screen, const Design& design, AnalysisContext& context
 // as they were. True when they changed.
 bool bandsScreen(Screen& screen, const Design& design, AnalysisContext& context);
 
+// Key H of the band picture: the boom's height scanned over the context's
+// ground (defaultHeightRange), with a progress screen that Escape stops
+// (the heights finished so far are shown), then the scan's picture with a
+// marker that Left / Right, Home / End and B (the best height) move. K
+// hangs the boom at the marker's height for the analyses that follow and
+// answers true; any other key returns false with the place as it was. In
+// free space it says in one line that a ground is needed.
+bool heightScanScreen(Screen& screen, const Design& design, AnalysisContext& context);
+
 // A progress screen's bar: it fills the area from pixel (left, top) to
 // (right, bottom) from the left as the work goes on, inside a frame two
 // pixels outside that area, and it only grows.
@@ -85,6 +94,11 @@ std::string timeLeftRow(std::optional<double> left_s);
 // A progress screen's line of text on `row`, cut to the row and padded with
 // blanks over what the row showed before.
 void writeProgressRow(Screen& screen, int row, const std::string& text);
+
+// A marker moved by an extended key: Left and Right one point, Home and
+// End to the first and the last (index `last`); any other extended key
+// leaves it. False for a key that is not an extended one.
+bool markerKey(const Key& key, size_t& marker, size_t last);
 
 // The end of a screen opened from the band picture: " Press any key to
 // return to the band picture." at the cursor, then one key.

@@ -6,6 +6,7 @@
 #include "engine/figures/band.h"
 #include "engine/figures/bands.h"
 #include "engine/nec/ground.h"
+#include "engine/searches/height_scan.h"
 #include "model/design.h"
 
 // The band picture drawn on a screen: what the window shows after the band
@@ -30,5 +31,16 @@ void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<Ba
 void drawGroundBandAnalysis(Screen& screen, const Design& design, const Ground& ground,
                             const std::vector<BandPoint>& points, const std::vector<BandPoint>& freeSpace,
                             size_t marker, bool stopped = false, const BandsThatMatter& bands = BandsThatMatter());
+
+// The picture of a scan of the boom's height over `ground` from
+// range.from_in to range.to_in: the lowest gain at the take-off angle over
+// the bands that matter and the take-off angle at each band's centre
+// against the height, in the unit the ground's height is said in, the best
+// height dashed; the marker, a vertical line through both panels at
+// scan.heights[marker], with a row of what the scan found there; the best
+// height's row, how the heights were analysed and the keys. A scan the user
+// stopped says so in the headline.
+void drawHeightScan(Screen& screen, const Design& design, const Ground& ground, const BandsThatMatter& bands,
+                    const HeightScan& scan, const HeightRange& range, size_t marker, bool stopped = false);
 
 }  // namespace torva

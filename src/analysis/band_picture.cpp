@@ -4,6 +4,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/colours.h"
+#include "analysis/plot.h"
 #include "format/text.h"
 #include "model/feeder.h"
 
@@ -20,98 +21,6 @@ constexpr int kBandShade = palette::kCyan;
 // Curves are drawn within these limits; a value beyond is drawn at the edge.
 constexpr double kSwrShown = 10;
 constexpr double kFrontToBackShown = 60;
-
-// A value scale of four equal steps from lo.
-struct Axis {
-    double lo = 0;
-    double step = 1;
-    double hi() const { return lo + 4 * step; }
-};
-
-// The smallest step of 1, 2, 2.5 or 5 times a power of ten whose four steps
-// cover lo to hi, starting at a whole number of steps (or at lo itself when
-// keepLo is set). Spans narrower than minSpan are widened to it.
-Axis valueAxis(double lo, double hi, double minSpan, bool keepLo) {
-    if (!std::isfinite(lo) || !std::isfinite(hi)) return {0, 1};
-    if (hi - lo < minSpan) {
-        if (keepLo) {
-            hi = lo + minSpan;
-        } else {
-            const double mid = (lo + hi) / 2;
-            lo = mid - minSpan / 2;
-            hi = mid + minSpan / 2;
-        }
-    }
-    const double first = std::floor(std::log10((hi - lo) / 4)) - 1;
-    for (double power = first; power < first + 30; power += 1) {
-        for (double m : {1.0, 2.0, 2.5, 5.0}) {
-            const double step = m * std::pow(10.0, power);
-            const double start = keepLo ? lo : std::floor(lo / step) * step;
-            if (start + 4 * step >= hi - 1e-9 * step) return {start, step};
-        }
-    }
-    return {lo, (hi - lo) / 4};
-}
-
-
-// Pixel column of a frequency.
-struct FrequencyScale {
-    float F1, FH;
-    int x(double f) const {
-        if (!(FH > F1)) return kPlotLeft;
-        const double at = kPlotLeft + (f - F1) / (double(FH) - double(F1)) * (kPlotRight - kPlotLeft);
-        return int(std::nearbyint(at));
-    }
-};
-
-// One panel: a heading row, five label rows and a row of frequency labels.
-struct Panel {
-    int heading;  // text row of the heading
-    Axis axis;
-    int top() const { return heading * 16 + 8; }           // centre of the first label row
-    int bottom() const { return (heading + 4) * 16 + 8; }  // centre of the fifth
-    int y(double value) const {
-        if (std::isnan(value)) value = axis.lo;
-        const double at = bottom() - (value - axis.lo) / (4 * axis.step) * (bottom() - top());
-        return int(std::nearbyint(std::clamp(at, double(top()), double(bottom()))));
-    }
-};
-
-void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std::string& heading,
-               bool frequencyLabels = true) {
-    s.locate(p.heading, 1);
-    s.print(heading.substr(0, size_t(kColumns)), false);
-    s.line(kPlotLeft, p.top(), kPlotLeft, p.bottom());
-    s.line(kPlotLeft, p.bottom(), kPlotRight, p.bottom());
-    // Five value labels, right-aligned to column 9, each with its tick.
-    for (int i = 0; i <= 4; ++i) {
-        const int row = p.heading + 5 - i;
-        const std::string text = axisLabel(p.axis.lo + i * p.axis.step);
-        s.locate(row, std::max(1, 10 - int(text.size())));
-        s.print(text, false);
-        const int y = (row - 1) * 16 + 8;
-        s.line(kPlotLeft - 4, y, kPlotLeft, y);
-    }
-    // Frequency ticks, at most eight steps of a round size, labelled below.
-    const double span = double(scale.FH) - double(scale.F1);
-    const double step = valueAxis(0, span / 2, 1e-6, true).step;  // eight steps at the most
-    const double first = span > 0 ? std::ceil(double(scale.F1) / step - 1e-9) * step : double(scale.F1);
-    const int labelRow = p.heading + 6;
-    for (int i = 0; i <= 8; ++i) {
-        const double f = first + i * step;
-        if (i > 0 && !(f <= double(scale.FH) + 1e-9 * step)) break;
-        const int x = scale.x(f);
-        s.line(x, p.bottom(), x, p.bottom() + 4);
-        if (!frequencyLabels) continue;
-        const std::string text = axisLabel(f);
-        const int centreColumn = (x - 4) / 8 + 1;
-        s.locate(labelRow, std::clamp(centreColumn - int(text.size() - 1) / 2, 1, kColumns - 4 - int(text.size())));
-        s.print(text, false);
-    }
-    if (!frequencyLabels) return;
-    s.locate(labelRow, kColumns - 3);
-    s.print("MHz", false);
-}
 
 // True when the points on both sides of i - 1 to i are results: a curve
 // is drawn between them, and leaves a gap beside a frequency the engine
@@ -168,14 +77,6 @@ void shadeBands(Screen& s, const Panel& p, const FrequencyScale& scale, const Ba
     s.setColours(kBandShade, paper);
     for (const FrequencyRange& r : bands.ranges)
         for (int x = scale.x(r.low); x <= scale.x(r.high); ++x) s.line(x, p.top(), x, p.bottom() - 1);
-    s.setColours(ink, paper);
-}
-
-// The marker's part of the vertical line through the three panels.
-void drawMarker(Screen& s, const Panel& p, int x) {
-    const int ink = s.foreground(), paper = s.background();
-    s.setColours(kMarkerColour, paper);
-    s.line(x, p.top(), x, p.bottom() - 1);
     s.setColours(ink, paper);
 }
 
@@ -266,7 +167,7 @@ void drawBandSwrPanel(Screen& s, const Design& d, const FrequencyScale& scale, c
               withZin ? cat(" SWR against Zin =", spaced(pat("####", d.Zin)), " ohms (yellow); ", throughBalun)
                       : cat(" SWR on ", throughBalun, "; the design's Zin is unknown"),
               frequencyLabels);
-    if (markerX >= 0) drawMarker(s, swrPanel, markerX);
+    if (markerX >= 0) drawMarker(s, swrPanel, markerX, kMarkerColour);
     if (withZin)
         drawTrace(s, swrPanel, scale, points,
                   [&d](const BandPoint& p) { return standingWaveRatio(p.R, p.X, double(d.Zin)); }, kYellow);
@@ -281,10 +182,12 @@ void drawBandSwrPanel(Screen& s, const Design& d, const FrequencyScale& scale, c
 // mean gain and the lowest front-to-back over the frequencies in them
 // (units as the panels' headings say). On the next row the marker's row,
 // when there is one; then the keys on rows 29 and 30. When the engine
-// could not solve some frequencies, the keys take row 29 alone but Enter,
-// and row 30 after it counts and names those frequencies (as many as fit).
+// could not solve some frequencies, the keys take row 29 alone but Enter
+// (and over ground H), and row 30 after them counts and names those
+// frequencies (as many as fit).
 void drawBandFooter(Screen& s, const Design& d, const std::vector<BandPoint>& points, const BalunFit& balun,
-                    bool withZin, int row, const std::string& markerText, const BandsThatMatter& bands) {
+                    bool withZin, int row, const std::string& markerText, const BandsThatMatter& bands,
+                    bool overGround) {
     s.locate(row, 1);
     const std::vector<BandPoint> measured = inBands(points, bands);
     const BandFigures band = figuresInBands(points, bands);
@@ -306,7 +209,8 @@ void drawBandFooter(Screen& s, const Design& d, const std::vector<BandPoint>& po
         s.locate(row + 1, 1);
         s.print(markerText, false);
     }
-    constexpr std::string_view kEnter = " Enter menu  ";
+    // Over ground, H scans the boom's height.
+    const std::string_view kEnter = overGround ? " H height  Enter menu  " : " Enter menu  ";
     const std::string unsolved = unsolvedNote(points, size_t(kColumns) - 1 - kEnter.size());
     s.locate(29, 1);
     if (!unsolved.empty()) {
@@ -317,7 +221,7 @@ void drawBandFooter(Screen& s, const Design& d, const std::vector<BandPoint>& po
     }
     s.print(" Left/Right/Home/End marker  P pattern  Z Smith  S save  T tune  O optimise", false);
     s.locate(30, 1);
-    s.print(" G ground  B bands  Enter menu", false);
+    s.print(overGround ? " G ground  B bands  H height  Enter menu" : " G ground  B bands  Enter menu", false);
 }
 
 }  // namespace
@@ -401,18 +305,18 @@ void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& 
     drawFrame(s, gainPanel, scale,
               tableGain ? cat(" Forward gain, dBi (yellow); dashed: table estimate", d.GAIN, " dBi")
                         : std::string(" Forward gain, dBi (yellow)"));
-    if (marked) drawMarker(s, gainPanel, markerX);
+    if (marked) drawMarker(s, gainPanel, markerX, kMarkerColour);
     if (tableGain) drawDashed(s, gainPanel, double(d.GAIN));
     drawTrace(s, gainPanel, scale, points, gain, kYellow);
 
     const Panel fbPanel{18, valueAxis(range.fbLow, range.fbHigh, 1, false)};
     shadeBands(s, fbPanel, scale, bands);
     drawFrame(s, fbPanel, scale, " Front-to-back ratio, dB (yellow)");
-    if (marked) drawMarker(s, fbPanel, markerX);
+    if (marked) drawMarker(s, fbPanel, markerX, kMarkerColour);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
     drawBandFooter(s, d, points, balun, withZin, 26,
-                   marked ? markerRow(d, points[marker], withZin, balun.balun) : std::string(), bands);
+                   marked ? markerRow(d, points[marker], withZin, balun.balun) : std::string(), bands, false);
 }
 
 void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, const std::vector<BandPoint>& points,
@@ -464,24 +368,24 @@ void drawGroundBandAnalysis(Screen& s, const Design& d, const Ground& ground, co
               withFreeSpace ? " Gain at the take-off angle, dBi (yellow); dashed: in free space"
                             : " Gain at the take-off angle, dBi (yellow)",
               false);
-    if (marked) drawMarker(s, gainPanel, markerX);
+    if (marked) drawMarker(s, gainPanel, markerX, kMarkerColour);
     if (withFreeSpace) drawDashedTrace(s, gainPanel, scale, freeSpace, gain);
     drawTrace(s, gainPanel, scale, points, gain, kYellow);
 
     const Panel anglePanel{14, valueAxis(angleLow, angleHigh, 4, false)};
     shadeBands(s, anglePanel, scale, bands);
     drawFrame(s, anglePanel, scale, " Take-off angle, degrees of elevation (yellow)", false);
-    if (marked) drawMarker(s, anglePanel, markerX);
+    if (marked) drawMarker(s, anglePanel, markerX, kMarkerColour);
     drawTrace(s, anglePanel, scale, points, takeOff, kYellow);
 
     const Panel fbPanel{20, valueAxis(range.fbLow, range.fbHigh, 1, false)};
     shadeBands(s, fbPanel, scale, bands);
     drawFrame(s, fbPanel, scale, " Front-to-back ratio at the take-off angle, dB (yellow)");
-    if (marked) drawMarker(s, fbPanel, markerX);
+    if (marked) drawMarker(s, fbPanel, markerX, kMarkerColour);
     drawTrace(s, fbPanel, scale, points, frontToBack, kYellow);
 
     drawBandFooter(s, d, points, balun, withZin, 27,
-                   marked ? groundMarkerRow(d, points[marker], withZin, balun.balun) : std::string(), bands);
+                   marked ? groundMarkerRow(d, points[marker], withZin, balun.balun) : std::string(), bands, true);
 }
 
 }  // namespace torva

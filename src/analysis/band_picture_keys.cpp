@@ -26,6 +26,27 @@ void printProblem(Screen& screen, const std::string& problem) {
     screen.print(rest);
 }
 
+bool markerKey(const Key& key, size_t& marker, size_t last) {
+    if (key.size() != 2 || key[0] != '\0') return false;
+    switch (key[1]) {
+    case keycode::kLeft:
+        if (marker > 0) --marker;
+        break;
+    case keycode::kRight:
+        if (marker < last) ++marker;
+        break;
+    case keycode::kHome:
+        marker = 0;
+        break;
+    case keycode::kEnd:
+        marker = last;
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
 void anyKeyReturnsToBandPicture(Screen& screen) {
     screen.print(" Press any key to return to the band picture.", false);
     screen.waitKey();
@@ -70,7 +91,7 @@ void sayWhatChanged(Screen& screen, const std::string& line, const std::string& 
 
 // The band picture with its marker and keys, the band analysed where the
 // context places the array (and over ground its free-space twin beside
-// it); false when it returns to the main menu, true when key G changed
+// it); false when it returns to the main menu, true when key G or H changed
 // where the array is analysed or key B the bands that matter.
 bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const std::vector<BandPoint>& points,
                  const std::vector<BandPoint>& freeSpace, bool stopped) {
@@ -89,23 +110,7 @@ bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const
             drawBandAnalysis(screen, design, points, marker, stopped, bands);
         const Key key = screen.waitKey();
         const size_t was = marker;
-        if (key.size() == 2 && key[0] == '\0') {
-            switch (key[1]) {
-            case keycode::kLeft:
-                if (marker > 0) --marker;
-                break;
-            case keycode::kRight:
-                if (marker < last) ++marker;
-                break;
-            case keycode::kHome:
-                marker = 0;
-                break;
-            case keycode::kEnd:
-                marker = last;
-                break;
-            default:
-                break;
-            }
+        if (markerKey(key, marker, last)) {
             redraw = marker != was;
             continue;
         }
@@ -152,6 +157,13 @@ bool bandPicture(Screen& screen, Design& design, AnalysisContext& context, const
         case 'G':
         case 'g':
             if (groundScreen(screen, design, context)) return true;
+            redraw = true;
+            break;
+        // The boom's height scanned: hung at another, the band is analysed
+        // again there.
+        case 'H':
+        case 'h':
+            if (heightScanScreen(screen, design, context)) return true;
             redraw = true;
             break;
         // The bands that matter: a new choice analyses the band again.

@@ -155,12 +155,13 @@ BandAnalysis analyseBand(Screen& screen, const Design& d, const AnalysisContext&
     std::optional<Progress> progress;
     const Ground& ground = context.ground();
     const bool overGround = ground.overGround();
+    // The progress is shown before Escape is looked for, so that a sweep
+    // stopped shows where it stood when it stopped.
     const RefineWatch watch = [&](const RefineProgress& p) {
-        if (screen.escapePressed()) return false;
         if (!progress)
             progress.emplace(screen, overGround ? rowWithPlace(" ", d, ground, ", and in free space beside it") : "");
         progress->show(p);
-        return true;
+        return !screen.escapePressed();
     };
     BandAnalysis band;
     freeSpaceTwin.clear();

@@ -392,7 +392,9 @@ TEST(AnalysisScreen, UnsolvedFrequenciesAreAGapCountedAndNamed) {
                   " Worst SWR: Zin 1.41, 2:1 1.38; mean gain 7.38 dBi, lowest F/B 11.4 dB");
         EXPECT_EQ(screen.rowText(figures + 1), " 18 MHz: the engine could not solve this frequency (no pattern there)");
         EXPECT_EQ(screen.rowText(29), " Left/Right  P pattern  Z Smith  S save  T tune  O optimise  G ground  B bands");
-        EXPECT_EQ(screen.rowText(30), " Enter menu  2 frequencies the engine could not solve: 18, 20 MHz");
+        // Over ground H, the height scan, goes before Enter.
+        EXPECT_EQ(screen.rowText(30), std::string(overGround ? " H height " : "") +
+                                          " Enter menu  2 frequencies the engine could not solve: 18, 20 MHz");
         // The gain axis: the solved gains (6.4 to 8 dBi), not +-1000 dBi.
         const int gainHeading = overGround ? 8 : 10;
         EXPECT_EQ(screen.rowText(gainHeading + 1).substr(0, 9), "        8");

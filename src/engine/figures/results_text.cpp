@@ -235,4 +235,27 @@ std::string patternCsv(double frequency, const PatternAnalysis& pattern, const G
     return text;
 }
 
+std::string heightScanCsv(const Design& d, const HeightScan& scan, const BandsThatMatter& bands) {
+    const std::vector<FrequencyRange> ranges =
+        bands.whole() ? std::vector<FrequencyRange>{{lowestFrequency(d), highestFrequency(d)}} : bands.ranges;
+    std::string text = "Height m,Lowest gain dBi,Band from MHz,Band to MHz,Band centre MHz,Lowest gain in band dBi,"
+                       "Take-off angle degrees,Best height\r\n";
+    for (size_t i = 0; i < scan.heights.size(); ++i) {
+        const HeightPoint& h = scan.heights[i];
+        const std::string height = fixedCell(double(h.height_in) / double(kInchesPerMetre), 3);
+        const std::string lowest = h.solved() ? fixedCell(h.lowestGain, 2) : std::string();
+        for (size_t b = 0; b < ranges.size(); ++b) {
+            const auto figure = [&](const std::vector<double>& values, bool gain) {
+                if (!h.solved() || b >= values.size()) return std::string();
+                return gain ? fixedCell(values[b], 2) : shortestCell(values[b]);
+            };
+            text += height + ',' + lowest + ',' + formatShortest(ranges[b].low) + ',' + formatShortest(ranges[b].high) +
+                    ',' + (b < scan.centres.size() ? formatShortest(scan.centres[b]) : std::string()) + ',' +
+                    figure(h.bandLowest, true) + ',' + figure(h.takeOff, false) + ',' + (i == scan.best ? "1" : "0") +
+                    "\r\n";
+        }
+    }
+    return text;
+}
+
 }  // namespace torva

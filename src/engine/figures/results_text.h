@@ -7,6 +7,7 @@
 #include "engine/figures/bands.h"
 #include "engine/figures/pattern.h"
 #include "engine/nec/ground.h"
+#include "engine/searches/height_scan.h"
 #include "model/design.h"
 #include "model/feeder.h"
 
@@ -74,5 +75,17 @@ std::string bandResultsTouchstone(const Design& design, const std::vector<BandPo
 // at the horizon over ground) is empty too.
 // Lines end in CR LF.
 std::string patternCsv(double frequency, const PatternAnalysis& pattern, const Ground& ground);
+
+// A scan of the boom's height (engine/searches/height_scan.h) as a table
+// any CSV reader takes: one row a band at each height, heights rising and
+// within one the bands rising; columns: the height in metres (to
+// millimetres), the lowest gain at the take-off angle over all the bands
+// at that height, the band's lowest and highest frequency and its centre
+// (MHz), the lowest gain at the take-off angle in the band (dBi, both
+// gains to 2 decimals), the take-off angle at the band's centre (degrees),
+// and 1 on the rows of the height with the most lowest gain (else 0). The
+// figures of a height with a frequency the engine could not solve are
+// empty. Lines end in CR LF.
+std::string heightScanCsv(const Design& design, const HeightScan& scan, const BandsThatMatter& bands);
 
 }  // namespace torva

@@ -124,17 +124,29 @@ std::string groundRefusal(const Design& d, const Ground& g) {
     return "";
 }
 
+namespace {
+
+// The ground's name and constants: "over average ground (13, 0.005 S/m)".
+std::string groundName(const Ground& g) {
+    const std::string constants = formatShortest(g.epsr) + ", " + formatShortest(g.sigma) + " S/m";
+    if (g.kind == GroundKind::Perfect) return "over perfect ground";
+    if (!g.preset.empty())  // "over average ground", "over sea water"
+        return "over " + g.preset + (g.preset.find("water") == std::string::npos ? " ground (" : " (") + constants + ")";
+    return "over ground of " + constants;
+}
+
+}  // namespace
+
 std::string groundPlace(const Design& d, const Ground& g) {
     if (!g.overGround()) return "in free space";
-    std::string place;
-    const std::string constants = formatShortest(g.epsr) + ", " + formatShortest(g.sigma) + " S/m";
-    if (g.kind == GroundKind::Perfect) place = "over perfect ground";
-    else if (!g.preset.empty())  // "over average ground", "over sea water"
-        place = "over " + g.preset + (g.preset.find("water") == std::string::npos ? " ground (" : " (") + constants + ")";
-    else place = "over ground of " + constants;
-    place += " at " + heightIn(heightUnit(d, g), g.height_in);
+    std::string place = groundName(g) + " at " + heightIn(heightUnit(d, g), g.height_in);
     if (g.vertical) place += ", elements vertical";
     return place;
+}
+
+std::string groundWithoutHeight(const Ground& g) {
+    if (!g.overGround()) return "in free space";
+    return groundName(g) + (g.vertical ? ", elements vertical" : "");
 }
 
 std::string groundPlaceShort(const Design& d, const Ground& g) {

@@ -114,6 +114,10 @@ LengthUnit heightUnit(const Design& design, const Ground& ground);
 // S/m) at 15 m", "over ground of 10, 0.002 S/m at 50 ft"; vertical
 // elements add ", elements vertical".
 std::string groundPlace(const Design& design, const Ground& ground);
+// The ground alone, as groundPlace names it but for the height: "over
+// perfect ground", "over average ground (13, 0.005 S/m)"; vertical
+// elements add ", elements vertical".
+std::string groundWithoutHeight(const Ground& ground);
 // The same said shorter, for a title that the whole would not fit: the
 // height to tenths after "h", and "vertical" for the elements ("over
 // ground of 13, 0.005 S/m, h 123.5 ft, vertical").

@@ -193,6 +193,50 @@ BandWithTwin refinedSweepWithFreeSpaceTwin(const Design& design, const Ground& g
     return BandWithTwin{std::move(both[0]), std::move(both[1])};
 }
 
+std::vector<BandAnalysis> sweepsOverGrounds(const Design& design, const std::vector<Ground>& grounds,
+                                            const std::vector<double>& frequencies, unsigned engines,
+                                            const GroundsWatch& watch) {
+    const size_t count = frequencies.size();
+    std::vector<BandAnalysis> out(grounds.size());
+    if (grounds.empty() || count == 0) return out;
+    struct Sweep {
+        std::vector<BandPoint> points;
+        size_t started = 0, done = 0;
+    };
+    std::vector<Sweep> sweeps(grounds.size());
+    for (Sweep& s : sweeps) s.points.resize(count);
+    size_t done = 0;
+    JobFeed feed;
+    // One ground's sweep after the other, so that each is finished as early
+    // as it can be.
+    feed.next = [&]() -> std::optional<Job> {
+        for (size_t i = 0; i < sweeps.size(); ++i)
+            if (sweeps[i].started < count) return takeRun(i, frequencies, 0, sweeps[i].started, frequenciesPerRun(grounds[i]));
+        return std::nullopt;
+    };
+    std::vector<BandPoint> found;
+    readBandPoints(feed, found, grounds);
+    feed.finished = [&](const Job& job) {
+        Sweep& s = sweeps[job.design];
+        std::copy(found.begin(), found.end(), s.points.begin() + ptrdiff_t(job.index));
+        s.done += found.size();
+        done += found.size();
+    };
+    feed.watch = [&](const std::vector<Job>&) { return watch(done, count * grounds.size()); };
+    const std::vector<const Design*> designs(grounds.size(), &design);
+    std::string problem;
+    const AnalysisEnd end = runJobs(designs, std::clamp<size_t>(engines, 1, count * grounds.size()), feed, problem);
+    for (size_t i = 0; i < sweeps.size(); ++i) {
+        if (sweeps[i].done == count) {
+            out[i].points = std::move(sweeps[i].points);
+            continue;
+        }
+        out[i].end = end;
+        if (end == AnalysisEnd::Failed) out[i].problem = problem;
+    }
+    return out;
+}
+
 double progressShare(const RefineProgress& p, double shown) {
     const double expected = double(std::max(p.expected, p.total));
     const double share = expected > 0 ? std::min(1.0, double(p.done) / expected) : 0.0;

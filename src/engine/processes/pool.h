@@ -100,6 +100,18 @@ BandWithTwin refinedSweepWithFreeSpaceTwin(const Design& design, const Ground& g
                                            const RefineWatch& watch,
                                            const BandsThatMatter& bands = BandsThatMatter());
 
+// Sweeps of one design over several grounds (the same array hung at
+// several heights, say), every sweep at the same frequencies and none
+// refined, sharing up to `engines` engine processes: one analysis a ground,
+// its points in frequency order. The watch sees the frequencies finished
+// over all the sweeps against their total; returning false stops them all.
+// A sweep already complete then ends Done, the others Stopped; an engine
+// that fails ends every sweep not complete Failed with its problem.
+using GroundsWatch = std::function<bool(size_t done, size_t total)>;
+std::vector<BandAnalysis> sweepsOverGrounds(const Design& design, const std::vector<Ground>& grounds,
+                                            const std::vector<double>& frequencies, unsigned engines,
+                                            const GroundsWatch& watch);
+
 // How much of an analysis its progress bar shows done, 0 to 1: finished
 // frequencies against the expected total, and never less than `shown`, the
 // share shown at the report before, so that the bar never goes back when the

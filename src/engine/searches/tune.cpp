@@ -124,7 +124,18 @@ FeederTuning tuneFeeder(const Design& d, unsigned engines, int columns, const Tu
         start.done = start.total = start.expected = sweep.responses().size();
         if (!report(start)) end = AnalysisEnd::Stopped;
         // The band's even frequencies serve every feeder of every step.
-        if (end == AnalysisEnd::Done && sweep.responses().empty()) end = sweep.refine({}, engines, columns, report, problem);
+        if (end == AnalysisEnd::Done && sweep.responses().empty()) {
+            end = sweep.refine({}, engines, columns, report, problem);
+            // The sweep finished shows the step's best before the next step
+            // begins: many engines may finish it between two looks. Stopped
+            // there, the step's feeders are finished all the same.
+            RefineProgress swept;
+            swept.done = swept.total = swept.expected = sweep.responses().size();
+            if (end == AnalysisEnd::Done && !report(swept)) {
+                finished = tried;
+                end = AnalysisEnd::Stopped;
+            }
+        }
         const std::vector<float> next = level < kFinerSteps ? finerFeeders(candidatesOf(d, sweep, tried)) : std::vector<float>{};
         // After the last step the sweep is refined where the best feeder
         // needs it, as its own refined sweep would be, until the best is one
