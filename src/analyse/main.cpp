@@ -304,6 +304,10 @@ std::optional<std::string> pattern(const Design& d, double mhz, const Ground& gr
 // are named on standard error.
 std::optional<std::string> scanHeight(const Design& d, const HeightRange& range, const AnalysisContext& where,
                                       unsigned engines, HeightScan& scan) {
+    // A design the tuning or the optimisation chose stands over the ground
+    // anew.
+    if (const std::string refusal = heightRangeRefusal(d, where.ground(), range.from_in, range.to_in); !refusal.empty())
+        return "--height-scan: " + refusal;
     {
         TerminalProgress progress;
         scan = scanHeights(d, where.ground(), where.bands(), range, engines, [&](const HeightScanProgress& p) {
@@ -391,6 +395,12 @@ int run(const AnalyseOptions& o) {
     // height that puts an element on the ground) is refused before any
     // engine starts.
     AnalysisContext where;
+    // The heights scanned are heights the ground takes, before any engine
+    // starts.
+    if (o.heightScan)
+        if (const std::string refusal = heightRangeRefusal(d, o.ground, o.heightScan->from_in, o.heightScan->to_in);
+            !refusal.empty())
+            return failure(o.designFile + ": --height-scan: " + refusal);
     if (const std::string refusal = where.takeGround(d, o.ground); !refusal.empty())
         return failure(o.designFile + ": " + refusal);
     // The bands that matter, within the design's band.
@@ -405,12 +415,6 @@ int run(const AnalyseOptions& o) {
         return failure(o.designFile + ": " +
                        trimmed(cat("--pattern", *o.patternMHz, " MHz is outside the band,", lowestFrequency(d), " to",
                                    highestFrequency(d), " MHz")));
-    // The heights scanned are heights the ground takes, before any engine
-    // starts.
-    if (o.heightScan)
-        if (const std::string refusal = heightRangeRefusal(d, where.ground(), o.heightScan->from_in, o.heightScan->to_in);
-            !refusal.empty())
-            return failure(o.designFile + ": --height-scan: " + refusal);
     std::string tableCsv;
     std::vector<BandPoint> freeSpace;  // over ground, for the band picture
     std::vector<BandPoint>* twin = o.pngFile.empty() || o.heightScan ? nullptr : &freeSpace;

@@ -78,7 +78,8 @@ void printUsage() {
                  "                their unit (5m-40m, 16-130ft): a CSV table of the lowest gain\n"
                  "                at the take-off angle over the bands and each band's take-off\n"
                  "                angle against the height, the best height marked, in place\n"
-                 "                of the band's table (--png draws the scan; no --height)\n"
+                 "                of the band's table (--png draws the scan; --height only\n"
+                 "                with --tune or --optimise, which measure there first)\n"
                  "  --bands B     the bands that matter: amateur (the amateur bands within the\n"
                  "                design's band) or ranges in MHz, 14-14.35,21-21.45; the\n"
                  "                figures, --tune and --optimise measure over them only\n"
@@ -214,8 +215,13 @@ void takeHeightScan(const std::string& value, AnalyseOptions& o, OptionReader& r
     }
     std::string from = value.substr(0, dash);
     const std::string to = value.substr(dash + 1);
-    // A bare first number takes the second's unit.
+    // A bare first number takes the second's unit; without one, neither
+    // has a unit.
     const size_t unitAt = to.find_last_of("0123456789.") + 1;
+    if (unitAt >= to.size() && std::isdigit(static_cast<unsigned char>(to.empty() ? ' ' : to.back()))) {
+        reader.refuse(quoted + " needs the heights' unit: " + value + "m, " + value + "ft or " + value + "in");
+        return;
+    }
     if (!from.empty() && (std::isdigit(static_cast<unsigned char>(from.back())) || from.back() == '.') &&
         unitAt < to.size())
         from += to.substr(unitAt);
@@ -388,6 +394,9 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     if (o.error.empty() && o.heightScan && o.heightGiven && !o.tune && !o.optimise)
         o.error = name + ": --height-scan scans the height: leave out --height (it goes with --tune or --optimise, "
                          "which measure there first)";
+    if (o.error.empty() && o.heightScan && !o.heightGiven && (o.tune || o.optimise))
+        o.error = name + ": " + (o.tune ? "--tune" : "--optimise") +
+                  " with --height-scan needs --height, the height it measures at";
     if (o.error.empty() && o.heightScan && !o.heightGiven) {
         o.ground.height_in = float(o.heightScan->from_in);
         o.ground.heightUnit = o.heightScanUnit;

@@ -455,6 +455,72 @@ TEST(AnalyseFiles, BandsThatMatterInTheFilesAndTheTuning) {
     }
 }
 
+// --height-scan: a table any CSV reader takes, one row a band at each
+// height from FROM to TO, every cell a number; the best height marked is
+// the one of the most lowest gain, its neighbours no more than a twentieth
+// of a wavelength at FH away, the first steps no more than a tenth; --png
+// draws the scan. Faults in the option are usage faults, a height the
+// ground cannot take the design file's.
+TEST(AnalyseFiles, HeightScanTableAndRefusals) {
+    testing::TempDir dir;
+    std::ofstream("A.LPD", std::ios::binary) << parameterLine(testing::fourElements(), true) << "\r\n";
+    const Result r = runAnalyse({"--ground", "average", "--height-scan", "5-30m", "--bands", "14-14.35,28-29.7", "--csv",
+                                 "S.CSV", "--png", "S.PNG", "A.LPD"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(readFile("S.PNG").substr(0, 8), "\x89PNG\r\n\x1a\n");
+    const std::string script =
+        "import pandas, sys\n"
+        "t = pandas.read_csv('S.CSV')\n"
+        "assert list(t.columns) == ['Height m', 'Lowest gain dBi', 'Band from MHz', 'Band to MHz', 'Band centre MHz',\n"
+        "    'Lowest gain in band dBi', 'Take-off angle degrees', 'Best height'], list(t.columns)\n"
+        "assert all(pandas.api.types.is_numeric_dtype(t[c]) for c in t.columns)\n"
+        "assert not t.isna().any().any(), 'an empty cell'\n"
+        "h = t.groupby('Height m', sort=False)\n"
+        "assert (h.size() == 2).all(), h.size()\n"
+        "heights = list(h.groups)\n"
+        "assert heights == sorted(heights) and heights[0] == 5 and heights[-1] == 30, heights\n"
+        "first = [x for x in heights if abs((x - 5) / (25 / 26) - round((x - 5) / (25 / 26))) < 1e-3]\n"
+        "assert len(first) == 27, first\n"
+        "best = t[t['Best height'] == 1]\n"
+        "assert len(best) == 2 and best['Height m'].nunique() == 1, best\n"
+        "b = best['Height m'].iloc[0]\n"
+        "assert best['Lowest gain dBi'].iloc[0] == t['Lowest gain dBi'].max()\n"
+        "assert (best['Lowest gain dBi'] == best['Lowest gain in band dBi'].min()).all()\n"
+        "i = heights.index(b)\n"
+        "for j in (i - 1, i + 1):\n"
+        "    if 0 <= j < len(heights): assert abs(heights[j] - b) <= 299.792458 / 30 / 20 + 1e-3, (heights[j], b)\n"
+        "assert set(t['Band centre MHz']) == {14.175, 28.85}\n";
+    std::ofstream("check.py") << script;
+    const auto [status, faults] =
+        testing::runCommand({"sh", "-c", "exec /usr/bin/python3 check.py 2>&1"}, {}, std::chrono::seconds(120));
+    EXPECT_EQ(status, 0) << faults;
+
+    for (const auto& [args, exit, line] : std::vector<std::tuple<std::vector<std::string>, int, std::string>>{
+             {{"--height-scan", "5-30m", "A.LPD"}, 2, "torva-analyse: --height-scan needs --ground\n"},
+             {{"--ground", "average", "--height", "10m", "--height-scan", "5-30m", "A.LPD"}, 2,
+              "torva-analyse: --height-scan scans the height: leave out --height (it goes with --tune or --optimise, "
+              "which measure there first)\n"},
+             {{"--ground", "average", "--height-scan", "16-100ft", "--tune", "A.LPD"}, 2,
+              "torva-analyse: --tune with --height-scan needs --height, the height it measures at\n"},
+             {{"--ground", "average", "--height-scan", "30-5m", "A.LPD"}, 2,
+              "torva-analyse: --height-scan '30-5m': the lowest height must be below the highest\n"},
+             {{"--ground", "average", "--height-scan", "5-30", "A.LPD"}, 2,
+              "torva-analyse: --height-scan '5-30' needs the heights' unit: 5-30m, 5-30ft or 5-30in\n"},
+             {{"--ground", "average", "--height-scan", "10m", "A.LPD"}, 2,
+              "torva-analyse: --height-scan '10m' is not two heights FROM-TO with their unit (5m-40m)\n"},
+             {{"--ground", "average", "--height-scan", "5-30m", "--s1p", "X.S1P", "A.LPD"}, 2,
+              "torva-analyse: --height-scan writes the scan in place of the band's table: leave out --s1p\n"},
+             {{"--ground", "average", "--vertical", "--height-scan", "1m-30m", "A.LPD"}, 1,
+              "torva-analyse: A.LPD: --height-scan: At 1 m an element touches the ground: the boom must be above "
+              "5.09 m.\n"}}) {
+        const Result refused = runAnalyse(args);
+        EXPECT_EQ(refused.status, exit);
+        EXPECT_EQ(refused.err, line);
+        EXPECT_EQ(refused.out, "");
+    }
+}
+
 // --png: the band picture as the window draws it after key A, pixel for
 // pixel the PNG that torva-headless writes of the same screen.
 TEST(AnalyseFiles, PngIsTheWindowsBandPicture) {
