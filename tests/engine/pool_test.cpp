@@ -118,14 +118,16 @@ TEST(BandAnalysis, AFailingEngineStopsTheOthersAndNamesItsFrequency) {
 
 // The reports of a real refined sweep of the worked design: the share of
 // each is never below the one before and the last is full, where finished
-// against known frequencies went back as midpoints were added.
+// against known frequencies went back as midpoints were added. Two engines
+// at most, so that reports fall inside each round whatever the machine: with
+// an engine for every run, a whole round finishes between two reports.
 TEST(AnalysisProgress, RefinedSweepReportsNeverTakeTheBarBack) {
     TempDir dir;
     const Design d = calculatedForInput(workedDesign(), 50);
     double shown = 0, lastShare = 0, lastKnownShare = 0;
     bool knownShareWentBack = false, shareWentBack = false;
     size_t lastExpected = 0, lastDone = 0;
-    const std::vector<BandAnalysis> sweeps = refinedSweeps({d}, engineSlots(), kBandPictureColumns, [&](const RefineProgress& p) {
+    const std::vector<BandAnalysis> sweeps = refinedSweeps({d}, std::min(engineSlots(), 2u), kBandPictureColumns, [&](const RefineProgress& p) {
         const double share = progressShare(p, shown);
         shareWentBack = shareWentBack || share < shown;
         shown = share;
