@@ -433,7 +433,7 @@ int run(const AnalyseOptions& o) {
         if (auto fault = pattern(d, *o.patternMHz, where.ground(), csv)) return failure(*fault);
     } else if (o.heightScan) {
         if (auto fault = scanHeight(d, *o.heightScan, where, engines, scan)) return failure(*fault);
-        csv = heightScanCsv(d, scan, where.bands());
+        csv = heightScanCsv(scan);
     } else {
         // Frequencies the engine could not solve are no results: the
         // figures and the Touchstone file leave them out, the CSV keeps

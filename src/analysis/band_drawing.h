@@ -1,5 +1,6 @@
 #pragma once
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "console/screen.h"
@@ -31,6 +32,10 @@ void drawBandAnalysis(Screen& screen, const Design& design, const std::vector<Ba
 void drawGroundBandAnalysis(Screen& screen, const Design& design, const Ground& ground,
                             const std::vector<BandPoint>& points, const std::vector<BandPoint>& freeSpace,
                             size_t marker, bool stopped = false, const BandsThatMatter& bands = BandsThatMatter());
+
+// A height of a scan as its screens say it: in `unit`, to hundredths, with
+// the unit ("12.35 m").
+std::string scanHeightText(LengthUnit unit, float height_in);
 
 // The picture of a scan of the boom's height over `ground` from
 // range.from_in to range.to_in: the lowest gain at the take-off angle over

@@ -80,19 +80,6 @@ void shadeBands(Screen& s, const Panel& p, const FrequencyScale& scale, const Ba
     s.setColours(ink, paper);
 }
 
-// A figure of a row through its pattern; a value too wide for the pattern
-// takes more digits before the point instead of the pattern's overflow
-// form, so that no row shows "%" or an exponent.
-std::string fitted(std::string_view pattern, double value) {
-    std::string wider(pattern);
-    std::string text = cat(pat(wider, value));
-    for (int i = 0; i < 24 && text.find('%') != std::string::npos; ++i) {
-        wider.insert(0, 1, '#');
-        text = cat(pat(wider, value));
-    }
-    return text;
-}
-
 // The marker row at a frequency the engine could not solve.
 std::string unsolvedMarkerRow(const BandPoint& p) {
     return oneRow(cat(p.F, " MHz: the engine could not solve this frequency (no pattern there)"));

@@ -45,12 +45,6 @@ void drawBestMark(Screen& s, const Panel& p, int x) {
     for (int y = p.top(); y < p.bottom(); y += 6) s.line(x, y, x, std::min(y + 2, p.bottom() - 1));
 }
 
-// A height in the unit the scan is said in, to hundredths, with the unit.
-std::string heightWords(LengthUnit unit, float height_in) {
-    const std::string text = cat(pat("####.##", inchesToLength(height_in, unit)));
-    return text.substr(std::min(text.find_first_not_of(' '), text.size())) + " " + lengthUnitName(unit);
-}
-
 // A take-off angle as a row gives it: whole degrees, "-" where unsolved.
 std::string angleText(double degrees) {
     return std::isfinite(degrees) ? spaced(cat(pat("##", degrees))) : std::string(" -");
@@ -60,14 +54,18 @@ std::string angleText(double degrees) {
 // at each band's centre.
 std::string heightRow(const std::string& lead, LengthUnit unit, const HeightPoint& h) {
     if (!h.solved())
-        return oneRow(cat(lead, spaced(heightWords(unit, h.height_in)), ": a frequency the engine could not solve"));
+        return oneRow(cat(lead, spaced(scanHeightText(unit, h.height_in)), ": a frequency the engine could not solve"));
     std::string angles;
     for (const double a : h.takeOff) angles += angleText(a);
-    return oneRow(cat(lead, spaced(heightWords(unit, h.height_in)), ": lowest gain", spaced(pat("###.##", h.lowestGain)),
+    return oneRow(cat(lead, spaced(scanHeightText(unit, h.height_in)), ": lowest gain", spaced(fitted("###.##", h.lowestGain)),
                       " dBi, take-off", angles, " degrees"));
 }
 
 }  // namespace
+
+std::string scanHeightText(LengthUnit unit, float height_in) {
+    return spaced(fitted("####.##", inchesToLength(height_in, unit))).substr(1) + " " + lengthUnitName(unit);
+}
 
 void drawHeightScan(Screen& s, const Design& d, const Ground& ground, const BandsThatMatter& bands,
                     const HeightScan& scan, const HeightRange& range, size_t marker, bool stopped) {
@@ -155,8 +153,8 @@ void drawHeightScan(Screen& s, const Design& d, const Ground& ground, const Band
         s.print(" analyses the bands in full.", false);
     }
     s.locate(26, 1);
-    s.print(oneRow(cat(" Heights at most", spaced(heightWords(unit, float(finestHeightStep(d)))),
-                       " apart near the best, at most", spaced(heightWords(unit, float(coarseHeightStep(d)))),
+    s.print(oneRow(cat(" Heights at most", spaced(scanHeightText(unit, float(finestHeightStep(d)))),
+                       " apart near the best, at most", spaced(scanHeightText(unit, float(coarseHeightStep(d)))),
                        " elsewhere.")),
             false);
     size_t unsolved = 0;

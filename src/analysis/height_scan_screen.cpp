@@ -2,6 +2,7 @@
 
 #include "analysis/analysis.h"
 #include "analysis/band_drawing.h"
+#include "analysis/plot.h"
 #include "engine/searches/height_scan.h"
 #include "format/text.h"
 #include "model/units.h"
@@ -27,9 +28,8 @@ public:
         write(4, cat(" Heights finished", float(p.heightsDone), " of", float(p.heightsKnown),
                      " (more are added around the best), engine solutions", float(p.solutionsDone)));
         if (p.best)
-            write(6, cat(" Best so far:", spaced(pat("####.##", inchesToLength(p.best->height_in, unit_))), " ",
-                         lengthUnitName(unit_), ", lowest gain at the take-off angle",
-                         spaced(pat("###.##", p.best->lowestGain)), " dBi"));
+            write(6, cat(" Best so far: ", scanHeightText(unit_, p.best->height_in),
+                         ", lowest gain at the take-off angle", spaced(fitted("###.##", p.best->lowestGain)), " dBi"));
         else
             write(6, " Best so far: none finished yet");
         finish(p.share);

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "format/text.h"
+
 namespace torva {
 
 Axis valueAxis(double lo, double hi, double minSpan, bool keepLo) {
@@ -73,6 +75,16 @@ void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std
     if (!frequencyLabels) return;
     s.locate(labelRow, kColumns - int(unit.size()));
     s.print(unit, false);
+}
+
+std::string fitted(std::string_view pattern, double value) {
+    std::string wider(pattern);
+    std::string text = cat(pat(wider, value));
+    for (int i = 0; i < 24 && text.find('%') != std::string::npos; ++i) {
+        wider.insert(0, 1, '#');
+        text = cat(pat(wider, value));
+    }
+    return text;
 }
 
 void drawMarker(Screen& s, const Panel& p, int x, int colour) {

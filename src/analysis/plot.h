@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "analysis/analysis.h"
 #include "console/screen.h"
@@ -43,6 +44,11 @@ struct Panel {
 // horizontal scale's labels below it and `unit` at the row's end.
 void drawFrame(Screen& s, const Panel& p, const FrequencyScale& scale, const std::string& heading,
                bool labels = true, const std::string& unit = "MHz");
+
+// A figure of a row through its pattern; a value too wide for the pattern
+// takes more digits before the point instead of the pattern's overflow
+// form, so that no row shows "%" or an exponent.
+std::string fitted(std::string_view pattern, double value);
 
 // A marker's part of a vertical line through a panel, in `colour`.
 void drawMarker(Screen& s, const Panel& p, int x, int colour);

@@ -209,7 +209,7 @@ TEST(HeightScan, UnsolvedStoppedAndFailed) {
         EXPECT_TRUE(std::isnan(at500->lowestGain));
         ASSERT_LT(scan.best, scan.heights.size());
         EXPECT_NE(scan.heights[scan.best].height_in, 500.0f);
-        const std::string csv = heightScanCsv(d, scan, bands);
+        const std::string csv = heightScanCsv(scan);
         const std::string emptyRow = "12.700,,14,14.35,14.175,,,0\r\n";
         EXPECT_NE(csv.find(emptyRow), std::string::npos) << csv;
         EXPECT_EQ(csv.substr(0, csv.find('\n') + 1),

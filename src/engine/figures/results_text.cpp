@@ -235,9 +235,8 @@ std::string patternCsv(double frequency, const PatternAnalysis& pattern, const G
     return text;
 }
 
-std::string heightScanCsv(const Design& d, const HeightScan& scan, const BandsThatMatter& bands) {
-    const std::vector<FrequencyRange> ranges =
-        bands.whole() ? std::vector<FrequencyRange>{{lowestFrequency(d), highestFrequency(d)}} : bands.ranges;
+std::string heightScanCsv(const HeightScan& scan) {
+    const std::vector<FrequencyRange>& ranges = scan.bands;
     std::string text = "Height m,Lowest gain dBi,Band from MHz,Band to MHz,Band centre MHz,Lowest gain in band dBi,"
                        "Take-off angle degrees,Best height\r\n";
     for (size_t i = 0; i < scan.heights.size(); ++i) {

@@ -86,6 +86,6 @@ std::string patternCsv(double frequency, const PatternAnalysis& pattern, const G
 // and 1 on the rows of the height with the most lowest gain (else 0). The
 // figures of a height with a frequency the engine could not solve are
 // empty. Lines end in CR LF.
-std::string heightScanCsv(const Design& design, const HeightScan& scan, const BandsThatMatter& bands);
+std::string heightScanCsv(const HeightScan& scan);
 
 }  // namespace torva

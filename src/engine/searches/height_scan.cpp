@@ -56,10 +56,14 @@ std::string heightRangeRefusal(const Design& d, const Ground& ground, double fro
     return "";
 }
 
+std::vector<FrequencyRange> scannedBands(const Design& d, const BandsThatMatter& bands) {
+    if (bands.whole()) return {{lowestFrequency(d), highestFrequency(d)}};
+    return bands.ranges;
+}
+
 std::vector<double> bandCentres(const Design& d, const BandsThatMatter& bands) {
-    if (bands.whole()) return {analysisFrequency((lowestFrequency(d) + highestFrequency(d)) / 2.0)};
     std::vector<double> centres;
-    for (const FrequencyRange& r : bands.ranges) centres.push_back(analysisFrequency((r.low + r.high) / 2.0));
+    for (const FrequencyRange& r : scannedBands(d, bands)) centres.push_back(analysisFrequency((r.low + r.high) / 2.0));
     return centres;
 }
 
@@ -71,16 +75,11 @@ std::vector<double> heightScanFrequencies(const Design& d, const BandsThatMatter
     return frequencies;
 }
 
-HeightPoint heightFigures(float height_in, const std::vector<BandPoint>& points, const BandsThatMatter& bands,
-                          const std::vector<double>& centres) {
+HeightPoint heightFigures(float height_in, const std::vector<BandPoint>& points,
+                          const std::vector<FrequencyRange>& ranges, const std::vector<double>& centres) {
     HeightPoint h;
     h.height_in = height_in;
     h.unsolved = unsolvedFrequencies(points).size();
-    if (h.unsolved == 0 && !points.empty()) h.lowestGain = figuresInBands(points, bands).lowestGain;
-    const std::vector<FrequencyRange> ranges =
-        bands.whole() ? std::vector<FrequencyRange>{{points.empty() ? 0 : points.front().F,
-                                                     points.empty() ? 0 : points.back().F}}
-                      : bands.ranges;
     for (const FrequencyRange& r : ranges) {
         double lowest = INFINITY;
         for (const BandPoint& p : points) {
@@ -90,6 +89,8 @@ HeightPoint heightFigures(float height_in, const std::vector<BandPoint>& points,
         }
         h.bandLowest.push_back(std::isfinite(lowest) ? lowest : NAN);
     }
+    if (h.unsolved == 0 && !h.bandLowest.empty())
+        h.lowestGain = *std::min_element(h.bandLowest.begin(), h.bandLowest.end());
     for (const double centre : centres) {
         const auto at = std::find_if(points.begin(), points.end(), [centre](const BandPoint& p) { return p.F == centre; });
         h.takeOff.push_back(at != points.end() && at->solved() ? at->takeOff : NAN);
@@ -128,6 +129,7 @@ std::vector<float> heightsAround(const std::vector<HeightPoint>& heights, double
 HeightScan scanHeights(const Design& d, const Ground& ground, const BandsThatMatter& bands, const HeightRange& range,
                        unsigned engines, const HeightScanWatch& watch, const HeightSweeper& sweep) {
     HeightScan scan;
+    scan.bands = scannedBands(d, bands);
     scan.centres = bandCentres(d, bands);
     const std::vector<double> frequencies = heightScanFrequencies(d, bands);
     scan.frequencies = frequencies.size();
@@ -160,7 +162,7 @@ HeightScan scanHeights(const Design& d, const Ground& ground, const BandsThatMat
                 continue;
             }
             scan.engineSolutions += swept[i].points.size();
-            scan.heights.push_back(heightFigures(round[i], swept[i].points, bands, scan.centres));
+            scan.heights.push_back(heightFigures(round[i], swept[i].points, scan.bands, scan.centres));
         }
         std::sort(scan.heights.begin(), scan.heights.end(),
                   [](const HeightPoint& a, const HeightPoint& b) { return a.height_in < b.height_in; });

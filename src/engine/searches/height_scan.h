@@ -50,8 +50,12 @@ std::string heightRangeRefusal(const Design& design, const Ground& ground, doubl
 inline constexpr int kHeightScanEvenFrequencies = 11;
 std::vector<double> heightScanFrequencies(const Design& design, const BandsThatMatter& bands);
 
-// The centre of each band that matter, MHz, as a frequency of the analysis;
-// for the whole band, its centre.
+// The bands a scan measures in, MHz: the bands that matter, or the whole
+// band F1 to FH as one.
+std::vector<FrequencyRange> scannedBands(const Design& design, const BandsThatMatter& bands);
+
+// The centre of each band that matters (scannedBands), MHz, as a frequency
+// of the analysis.
 std::vector<double> bandCentres(const Design& design, const BandsThatMatter& bands);
 
 // One height scanned.
@@ -70,9 +74,11 @@ struct HeightPoint {
     bool solved() const { return unsolved == 0 && std::isfinite(lowestGain); }
 };
 
-// The figures of one height from its points.
-HeightPoint heightFigures(float height_in, const std::vector<BandPoint>& points, const BandsThatMatter& bands,
-                          const std::vector<double>& centres);
+// The figures of one height from its points, in the bands `ranges`
+// (scannedBands) with their centres: the lowest gain is the lowest of the
+// bands'.
+HeightPoint heightFigures(float height_in, const std::vector<BandPoint>& points,
+                          const std::vector<FrequencyRange>& ranges, const std::vector<double>& centres);
 
 // The index of the height with the most lowest gain (of equals the lower
 // height), or npos when none was solved.
@@ -97,7 +103,8 @@ using HeightScanWatch = std::function<bool(const HeightScanProgress&)>;
 struct HeightScan {
     AnalysisEnd end = AnalysisEnd::Done;
     std::string problem;               // when Failed
-    std::vector<double> centres;       // MHz, the bands' centres the take-off angles are at
+    std::vector<FrequencyRange> bands;  // the bands measured in (scannedBands)
+    std::vector<double> centres;       // MHz, their centres, where the take-off angles are
     std::vector<HeightPoint> heights;  // every height finished, lowest first
     size_t best = std::string::npos;   // index into heights, npos when none was solved
     size_t frequencies = 0;            // frequencies a height
