@@ -385,8 +385,6 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     o.error = reader.fault();
     if (o.error.empty() && !o.help && !o.version && o.designFile.empty())
         o.error = name + ": no design file named (see " + name + " --help)";
-    // Over ground the height is needed; without a ground neither it nor
-    // the elements' direction means anything.
     // A scan of the height needs a ground to hang over, and no height of
     // its own but where the tuning or the optimisation measure first.
     if (o.error.empty() && o.heightScan && !o.ground.overGround())
@@ -405,6 +403,8 @@ AnalyseOptions parseAnalyseOptions(int argc, char** argv) {
     if (o.error.empty() && o.heightScan && (o.patternMHz || !o.s1pFile.empty() || !o.necFile.empty()))
         o.error = name + ": --height-scan writes the scan in place of the band's table: leave out " +
                   (o.patternMHz ? "--pattern" : o.s1pFile.empty() ? "--nec" : "--s1p");
+    // Over ground the height is needed; without a ground neither it nor
+    // the elements' direction means anything.
     if (o.error.empty() && o.ground.overGround() && !o.heightGiven)
         o.error = name + ": --ground needs the boom's height (--height 15m or 50ft)";
     if (o.error.empty() && !o.ground.overGround() && (o.heightGiven || o.ground.vertical))
