@@ -271,11 +271,13 @@ std::optional<std::string> optimise(Design& d, const AnalyseOptions& opts, unsig
         return noDesignFits(limits) + ": allow more with --elements";
 
     // The design as recalled, measured as the search measures its own on
-    // the band picture's refined sweep, for the table.
+    // the band picture's refined sweep over the bands and their guards, for
+    // the table.
+    const BandsThatMatter measured = guardedBands(d, bands);
     std::vector<BandPoint> recalled;
-    if (auto fault = analyse(d, engines, recalled, where.ground(), nullptr, bands)) return fault;
+    if (auto fault = analyse(d, engines, recalled, where.ground(), nullptr, measured)) return fault;
     const EntryWay way = d.TAUSIGMA == "N" ? EntryWay::ElementCount : EntryWay::TauSigma;
-    const OptimiseCandidate now = measureCandidate(d, way, inBands(recalled, bands), limits, bands);
+    const OptimiseCandidate now = measureCandidate(d, way, inBands(recalled, measured), limits, measured);
     tableStream(opts) << optimisationTable(found, now, unit) << std::flush;
     tableCsv = optimisationTableCsv(found, now);
     d = found.best.front().design;

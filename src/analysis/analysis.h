@@ -158,6 +158,11 @@ inline std::string engineRow(const std::string& line) { return line.empty() ? li
 // band, ", in the 5 bands that matter." otherwise.
 std::string bandsTail(const BandsThatMatter& bands);
 
+// The row of a search's place: `lead`, the place, bandsTail; said shorter
+// (groundPlaceShort, then ", in 5 bands.") until it fits the row.
+std::string placeRow(const std::string& lead, const Design& design, const Ground& ground,
+                     const BandsThatMatter& bands);
+
 // A line cut to one row of the screen.
 std::string oneRow(std::string line);
 

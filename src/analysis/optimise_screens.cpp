@@ -153,7 +153,14 @@ std::string tableRow(const std::string& label, const std::vector<const OptimiseC
 // Where the search measures: where the band picture analyses the array,
 // and in the bands that matter.
 std::string placeLine(const Design& d, const Ground& bandGround, const BandsThatMatter& bands) {
-    return rowWithPlace(" Measured ", d, bandGround, bandsTail(bands));
+    return placeRow(" Measured ", d, bandGround, bands);
+}
+
+// The row under it with bands that matter: the search measures a guard
+// above each band too.
+std::string guardLine() {
+    return cat(" Each band's top raised by", float(kResonanceGuard * 100),
+               " %: a resonance just above a band counts.");
 }
 
 // The row under the limits that says how the chosen design stands: within
@@ -197,7 +204,11 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current,
         return false;
     s.clear();
 
-    const OptimiseCandidate now = measureCandidate(d, EntryWay::TauSigma, inBands(current, bands), limits, bands);
+    // The design now, measured as the search measures its own: over the
+    // bands and their guards, from the frequencies the band picture analysed.
+    const BandsThatMatter measured = guardedBands(d, bands);
+    const OptimiseCandidate now =
+        measureCandidate(d, EntryWay::TauSigma, inBands(current, measured), limits, measured);
     const OptimiseCandidate& chosen = o.best.front();
     s.locate(1, 1);
     s.print(oneRow(cat(" Optimised in nec2c:", float(o.tried), " designs tried,", float(o.engineSolutions),
@@ -249,6 +260,10 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current,
     s.print(" SWR on 50-ohm coax through the balun named, over the frequencies analysed.", false);
     s.locate(27, 1);
     s.print(placeLine(d, bandGround, bands), false);
+    if (!bands.whole()) {
+        s.locate(29, 1);
+        s.print(guardLine(), false);
+    }
     if (o.end == AnalysisEnd::Stopped) {
         s.locate(28, 1);
         s.print(chosen.refined ? " Stopped: figures from the frequencies analysed so far; the chosen is refined."

@@ -141,6 +141,16 @@ std::string rowWithPlace(const std::string& lead, const Design& d, const Ground&
     return oneRow(whole.size() < size_t(kColumns) ? whole : lead + groundPlaceShort(d, g) + tail);
 }
 
+std::string placeRow(const std::string& lead, const Design& d, const Ground& g, const BandsThatMatter& bands) {
+    const std::string tail = bandsTail(bands);
+    if (const std::string whole = lead + groundPlace(d, g) + tail; whole.size() < size_t(kColumns)) return whole;
+    if (const std::string shorter = lead + groundPlaceShort(d, g) + tail; shorter.size() < size_t(kColumns) ||
+                                                                        bands.whole())
+        return oneRow(shorter);
+    const size_t n = bands.ranges.size();
+    return oneRow(cat(lead, groundPlaceShort(d, g), ", in", float(n), n == 1 ? " band." : " bands."));
+}
+
 void writeProgressRow(Screen& s, int row, const std::string& text) {
     s.locate(row, 1);
     std::string padded = oneRow(text);

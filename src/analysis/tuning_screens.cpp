@@ -108,7 +108,7 @@ bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& curr
     const BandsThatMatter& bands = context.bands();
     // Where the feeders are measured: the band picture's place, and the
     // bands that matter when not the whole band.
-    const std::string place = rowWithPlace(" Measured ", d, ground, bandsTail(bands));
+    const std::string place = placeRow(" Measured ", d, ground, bands);
     std::optional<TuneProgressScreen> progress;
     const FeederTuning tuning = tuneFeeder(
         d, engineSlots(), kBandPictureColumns, progressOnScreen<TuneProgressScreen, TuneProgress>(s, progress, place),

@@ -28,8 +28,11 @@
 #include "engine/searches/optimise_search.h"
 #include "format/paramfile.h"
 #include "format/text.h"
+#include "model/calculation.h"
+#include "model/feeder.h"
 #include "support/designs.h"
 #include "support/engine_fixtures.h"
+#include "support/hand_model.h"
 #include "support/process.h"
 #include "support/scenario.h"
 
@@ -1339,6 +1342,138 @@ TEST(AnalyseOptimise, OverGroundMeasuresWhereTheArrayHangs) {
         if (cells[15] == "1" && !cells[5].empty()) inBandLowest = std::min(inBandLowest, std::stod(cells[5]));
     }
     EXPECT_NEAR(inBandLowest, lowest, 0.3) << r.out;
+}
+
+// --- The worked design optimised for the five amateur bands on a 35.08-ft
+// boom, checked in a model of its own ---
+
+const std::vector<std::pair<double, double>> kAmateurBands = {
+    {14, 14.35}, {18.068, 18.168}, {21, 21.45}, {24.89, 24.99}, {28, 29.7}};
+
+// The model's segments: about 12 a half wavelength at 30 MHz, in inches.
+constexpr double kOwnSegment_in = 299.792458 / 30 / 2 / 12 / 0.0254;
+
+// A band's frequencies in the model: its edges and even steps of at most
+// 0.025 MHz between them.
+std::pair<double, int> bandSteps(double low, double high) {
+    const int count = int(std::ceil((high - low) / 0.025 - 1e-9)) + 1;
+    return {(high - low) / (count - 1), count};
+}
+
+// The design a parameter file written by --out holds, calculated with its
+// feeder.
+Design keptDesign(const std::string& file) {
+    Design d;
+    std::string reason;
+    EXPECT_TRUE(recallDesignFile(d, file, reason)) << reason;
+    return calculateArray(d, FeederRule::keep()).design;
+}
+
+float balunReferenceNamed(const std::string& name) {
+    for (const Balun b : kBaluns)
+        if (balunName(b) == name) return balunReference(b);
+    ADD_FAILURE() << name;
+    return 50;
+}
+
+// The optimiser for the bands in free space and over average ground at
+// 10 m. Free space: the kept design in the model of its own over the five
+// bands (every 0.025 MHz and the edges, the feeder as transmission-line
+// cards) has at least 7.10 dBi, SWR at most 1.5 against its balun's
+// reference and front-to-back at least 15 dB. Over ground: the design kept
+// there has, by the model of its own over that ground, a lowest gain at the
+// take-off angle at least that of the free-space choice hung at the same
+// place (to the 0.01 dB the engine prints), and the kept design's table
+// agrees with the model within 0.3 dB, 0.1 of SWR and 1 degree of take-off
+// angle at each band's centre.
+TEST(AnalyseOptimise, AmateurBandsKeptDesignsHoldInAModelOfTheirOwn) {
+    testing::TempDir dir;
+    writeWorkedFile("W.LPD");
+    const std::vector<std::string> common = {"--optimise", "--boom", "35.08ft", "--bands", "amateur"};
+    auto optimise = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = common;
+        args.insert(args.end(), more.begin(), more.end());
+        const Result r = runAnalyse(args, {}, std::chrono::seconds(1500));
+        EXPECT_EQ(r.status, 0) << r.err;
+        const OptimisedTable t = parseOptimisedTable(r.out);
+        EXPECT_FALSE(t.nearest) << r.out;
+        return t;
+    };
+
+    const OptimisedTable free = optimise({"--out", "F.LPD", "--csv", "F.CSV", "W.LPD"});
+    ASSERT_FALSE(free.rows.empty());
+    const Design freeKept = keptDesign("F.LPD");
+    const double reference = balunReferenceNamed(free.rows.front().balun);
+    double worstSwr = 1, lowestGain = INFINITY, lowestFrontToBack = INFINITY;
+    size_t frequencies = 0;
+    for (const auto& [low, high] : kAmateurBands) {
+        const auto [step, count] = bandSteps(low, high);
+        const testing::HandSweep s = testing::handSweep(freeKept, freeKept.ZCHAR, low, step, count, kOwnSegment_in);
+        ASSERT_EQ(s.F.size(), size_t(count));
+        ASSERT_EQ(s.R.size(), s.F.size());
+        ASSERT_EQ(s.back.size(), s.F.size());
+        for (size_t i = 0; i < s.F.size(); ++i) {
+            worstSwr = std::max(worstSwr, standingWaveRatio(s.R[i], s.X[i], reference));
+            lowestGain = std::min(lowestGain, s.forward[i]);
+            lowestFrontToBack = std::min(lowestFrontToBack, s.forward[i] - s.back[i]);
+        }
+        frequencies += s.F.size();
+    }
+    std::cout << "free space, model of its own over " << frequencies << " frequencies: lowest gain " << lowestGain
+              << " dBi, worst SWR " << worstSwr << " on " << reference << " ohms, lowest F/B " << lowestFrontToBack
+              << " dB\n";
+    EXPECT_GE(lowestGain, 7.10);
+    EXPECT_LE(worstSwr, 1.5);
+    EXPECT_GE(lowestFrontToBack, 15);
+
+    const OptimisedTable over =
+        optimise({"--ground", "average", "--height", "10m", "--out", "G.LPD", "--csv", "G.CSV", "W.LPD"});
+    ASSERT_FALSE(over.rows.empty());
+    const Design groundKept = keptDesign("G.LPD");
+    const testing::HandGround place;  // average ground, 10 m, horizontal
+    struct AtPlace {
+        double lowestGain = INFINITY, worstSwr = 1;
+        std::map<double, double> takeOff;  // at each band's centre
+    };
+    auto atPlace = [&](const Design& d, double z0) {
+        AtPlace out;
+        for (const auto& [low, high] : kAmateurBands) {
+            const auto [step, count] = bandSteps(low, high);
+            for (int i = 0; i < count; ++i) {
+                const double f = i + 1 == count ? high : low + step * i;
+                const testing::HandGroundPoint p = testing::handPointOverGround(d, d.ZCHAR, place, f, kOwnSegment_in);
+                out.lowestGain = std::min(out.lowestGain, p.gain);
+                out.worstSwr = std::max(out.worstSwr, standingWaveRatio(p.R, p.X, z0));
+            }
+            const double centre = (low + high) / 2;
+            out.takeOff[centre] = testing::handPointOverGround(d, d.ZCHAR, place, centre, kOwnSegment_in).takeOff;
+        }
+        return out;
+    };
+    const AtPlace kept = atPlace(groundKept, balunReferenceNamed(over.rows.front().balun));
+    const AtPlace freeThere = atPlace(freeKept, reference);
+    std::cout << "over average ground at 10 m, model of its own: the design kept there " << kept.lowestGain
+              << " dBi at take-off, the free-space choice " << freeThere.lowestGain << " dBi\n";
+    EXPECT_GE(kept.lowestGain, freeThere.lowestGain - 0.01);
+
+    // The kept design's table (the band picture's sweep over the ground)
+    // against the model: the lowest gain and worst SWR in the bands, the
+    // take-off angle at each centre.
+    double tableGain = INFINITY, tableSwr = 1;
+    std::map<double, double> tableTakeOff;
+    for (const std::vector<std::string>& cells : csvCells(readFile("G.CSV"))) {
+        ASSERT_EQ(cells.size(), 16u);
+        if (cells[15] != "1" || cells[5].empty()) continue;
+        const double f = std::stod(cells[0]);
+        tableGain = std::min(tableGain, std::stod(cells[5]));
+        tableSwr = std::max(tableSwr, std::stod(cells[7]));
+        for (const auto& [centre, angle] : kept.takeOff)
+            if (std::abs(f - centre) < 1e-4) tableTakeOff[centre] = std::stod(cells[14]);
+    }
+    EXPECT_NEAR(tableGain, kept.lowestGain, 0.3);
+    EXPECT_NEAR(tableSwr, kept.worstSwr, 0.1);
+    ASSERT_EQ(tableTakeOff.size(), kept.takeOff.size());
+    for (const auto& [centre, angle] : kept.takeOff) EXPECT_NEAR(tableTakeOff[centre], angle, 1.0) << centre;
 }
 
 }  // namespace

@@ -234,6 +234,9 @@ TEST(Optimise, EscapeShowsTheBestSoFarAndLeavesNothing) {
     backend.screen = &screen;
     AnalysisContext over;
     ASSERT_EQ(over.takeGround(d, presetGround(kDefaultGroundPreset, feetToInches(50), false)), "");
+    BandsThatMatter bands;
+    ASSERT_EQ(typedBands(d, "14-14.35", bands), "");
+    over.takeBands(bands);
     EXPECT_FALSE(optimiseScreen(screen, d, points, over));
     EXPECT_EQ(recordBytes(d), before);
     EXPECT_TRUE(backend.escaped);
@@ -249,9 +252,11 @@ TEST(Optimise, EscapeShowsTheBestSoFarAndLeavesNothing) {
                 rows[24] == " Chosen, not refined: none so far is within the limits; this is the nearest.")
         << rows[24];
     EXPECT_EQ(backend.table.find("within the limits,"), std::string::npos) << backend.table;
-    EXPECT_EQ(rows[26], " Measured over average ground (13, 0.005 S/m) at 50 ft.");
+    const std::string place = " Measured over average ground (13, 0.005 S/m), h 50 ft, in 1 band.";
+    EXPECT_EQ(rows[26], place);
     EXPECT_EQ(rows[27], " Stopped: the figures are from the frequencies analysed so far.");
-    EXPECT_EQ(backend.progressPlace, " Measured over average ground (13, 0.005 S/m) at 50 ft.");
+    EXPECT_EQ(rows[28], " Each band's top raised by 1 %: a resonance just above a band counts.");
+    EXPECT_EQ(backend.progressPlace, place);
 }
 
 // The figures of the result table's column `index` (0: now, 1: chosen).

@@ -11,6 +11,8 @@
 #include "engine/figures/results_text.h"
 #include "engine/processes/pool.h"
 #include "engine/searches/feeder_sweep.h"
+#include "engine/searches/optimise_search.h"
+#include "model/units.h"
 #include "support/designs.h"
 
 namespace torva::testing {
@@ -215,6 +217,76 @@ TEST(Bands, ResultFilesMarkTheRowsInBands) {
     EXPECT_EQ(std::count(all.begin(), all.end(), '\n'), 4);
     EXPECT_EQ(all.find(",0\r\n"), std::string::npos);
     EXPECT_EQ(all.substr(all.size() - 12), ",4,,,0,,,1\r\n") << all;
+}
+
+// The optimiser's bands: each band's upper edge raised by 1 %, clipped to
+// the design's band and joined where a guard meets the next band; the
+// whole band stays the whole band.
+TEST(Bands, TheOptimiserMeasuresAGuardBeyondEachEdge) {
+    const Design d = band(14, 30);
+    BandsThatMatter b;
+    ASSERT_EQ(amateurBands(d, b), "");
+    const BandsThatMatter guarded = guardedBands(d, b);
+    EXPECT_EQ(guarded.choice, BandChoice::Amateur);
+    ASSERT_EQ(guarded.ranges.size(), 5u);
+    const std::vector<FrequencyRange> expected =
+        ranges({{14, 14.4935}, {18.068, 18.34968}, {21, 21.6645}, {24.89, 25.2399}, {28, 29.997}});
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(guarded.ranges[i].low, expected[i].low, 1e-5) << i;
+        EXPECT_NEAR(guarded.ranges[i].high, expected[i].high, 1e-5) << i;
+    }
+    // The screen's frequencies: every edge, and about 21 spread over the
+    // guarded bands, however narrow one is.
+    const std::vector<double> screen = screenGrid(d, guarded, kScreenFrequencies);
+    EXPECT_LE(screen.size(), size_t(kScreenFrequencies) + 2 * guarded.ranges.size());
+    for (const FrequencyRange& r : guarded.ranges) {
+        EXPECT_NE(std::find(screen.begin(), screen.end(), r.low), screen.end()) << r.low;
+        EXPECT_NE(std::find(screen.begin(), screen.end(), r.high), screen.end()) << r.high;
+    }
+    for (const double f : screen) EXPECT_TRUE(guarded.holds(f)) << f;
+    EXPECT_EQ(screenGrid(d, BandsThatMatter(), kScreenFrequencies), sweepFrequencies(d, kScreenFrequencies));
+
+    EXPECT_TRUE(guarded.holds(21.6));    // a resonance 0.15 MHz above 15 m counts
+    EXPECT_FALSE(guarded.holds(21.7));
+    EXPECT_FALSE(guarded.holds(16.1));   // one between the bands does not,
+    EXPECT_FALSE(guarded.holds(20.95));  // nor one just below a band
+
+    // A guard that meets the next band joins it; clipped at FH; covering
+    // all of it is the whole band.
+    ASSERT_EQ(typedBands(d, "20-21,21.2-29.9", b), "");
+    EXPECT_EQ(guardedBands(d, b).ranges, ranges({{20, 30}}));
+    ASSERT_EQ(typedBands(d, "14-21,21.2-29.9", b), "");
+    EXPECT_TRUE(guardedBands(d, b).whole());
+    EXPECT_TRUE(guardedBands(d, BandsThatMatter()).whole());
+}
+
+// The optimiser in the engine measures its designs over the guarded bands:
+// every frequency of a refined design lies in them, the guards above each
+// band are analysed too, and inside them the even steps are at most 0.025
+// MHz apart.
+TEST(Bands, TheOptimiserAnalysesTheGuardsInTheEngine) {
+    const Design d = workedCalculated(73);
+    BandsThatMatter b;
+    ASSERT_EQ(typedBands(d, "14-14.35,21-21.45", b), "");
+    const BandsThatMatter guarded = guardedBands(d, b);
+    OptimiseLimits limits;
+    limits.longestBoom = feetToInches(12);
+    limits.mostElements = 6;
+    const Optimisation o = optimiseOver(d, limits, Ground(), b, 2, kBandPictureColumns,
+                                        [](const OptimiseProgress&) { return true; });
+    ASSERT_EQ(o.end, AnalysisEnd::Done) << o.problem;
+    ASSERT_FALSE(o.best.empty());
+    const OptimiseCandidate& chosen = o.best.front();
+    ASSERT_TRUE(chosen.refined);
+    std::vector<double> analysed;
+    for (const BandPoint& p : chosen.points) analysed.push_back(p.F);
+    for (const double f : analysed) EXPECT_TRUE(guarded.holds(f)) << f;
+    EXPECT_TRUE(std::any_of(analysed.begin(), analysed.end(), [](double f) { return f > 14.35 && f < 14.5; }));
+    EXPECT_TRUE(std::any_of(analysed.begin(), analysed.end(), [](double f) { return f > 21.45 && f < 21.67; }));
+    for (size_t i = 1; i < analysed.size(); ++i) {
+        if (!guarded.oneBandHolds(analysed[i - 1], analysed[i])) continue;
+        EXPECT_LE(analysed[i] - analysed[i - 1], 0.025 + 1e-6) << analysed[i];
+    }
 }
 
 // The shared sweep of the tuning and the optimiser analyses only inside the

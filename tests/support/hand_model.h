@@ -20,12 +20,13 @@
 namespace torva::testing {
 
 // The cards from the comment to the crossed feeder lines of impedance
-// zchar, the source at the centre of the front element, free space; the
-// frequency, pattern and end cards are the caller's.
-inline std::string handWrittenArray(const Design& d, float zchar) {
+// zchar, the source at the centre of the front element, free space, with
+// segments of about `segment_in` inches; the frequency, pattern and end
+// cards are the caller's.
+inline std::string handWrittenArray(const Design& d, float zchar, double segment_in = 12) {
     const int elements = int(d.N);
     const ElementDiameters diameter = elementDiameters(d);
-    auto segments = [&](int n) { return std::max(7, int(d.L[n] / 12) | 1); };
+    auto segments = [&](int n) { return std::max(7, int(d.L[n] / segment_in) | 1); };
     std::ostringstream deck;
     deck.precision(9);
     deck << "CM hand-written model of the array\nCE\n";
@@ -50,10 +51,11 @@ inline std::string handWrittenArray(const Design& d, float zchar) {
 struct HandSweep {
     std::vector<double> F, R, X, forward, back;
 };
-inline HandSweep handSweep(const Design& d, float zchar, double first, double step, int count) {
+inline HandSweep handSweep(const Design& d, float zchar, double first, double step, int count,
+                           double segment_in = 12) {
     std::ostringstream deck;
     deck.precision(9);
-    deck << handWrittenArray(d, zchar);
+    deck << handWrittenArray(d, zchar, segment_in);
     deck << "FR 0 " << count << " 0 0 " << first << ' ' << step << '\n';
     deck << "PT -1 0 0 0\nRP 0 1 2 1000 90 0 0 180\nEN\n";
     std::ofstream("hand.nec") << deck.str();
@@ -138,13 +140,14 @@ struct HandGround {
 
 // The array over ground with its crossed feeder lines, written directly at
 // its height (no moving card), horizontal along Y or upright along Z,
-// with segments of about 8 inches;
+// with segments of about `segment_in` inches (8 unless told);
 // its own pattern card: the vertical plane through the boom from the
 // horizon to straight up in steps of a quarter degree, ahead and behind.
-inline std::string handDeckOverGround(const Design& d, float zchar, const HandGround& g, double frequency) {
+inline std::string handDeckOverGround(const Design& d, float zchar, const HandGround& g, double frequency,
+                                      double segment_in = 8) {
     const int elements = int(d.N);
     const ElementDiameters diameter = elementDiameters(d);
-    auto segments = [&](int n) { return std::max(9, int(d.L[n] / 8) | 1); };
+    auto segments = [&](int n) { return std::max(9, int(d.L[n] / segment_in) | 1); };
     std::ostringstream deck;
     deck.precision(9);
     deck << "CM hand-written model of the array over ground\nCE\n";
@@ -176,8 +179,9 @@ inline std::string handDeckOverGround(const Design& d, float zchar, const HandGr
 struct HandGroundPoint {
     double R = NAN, X = NAN, takeOff = NAN, gain = NAN, back = NAN;
 };
-inline HandGroundPoint handPointOverGround(const Design& d, float zchar, const HandGround& g, double frequency) {
-    std::ofstream("hand.nec") << handDeckOverGround(d, zchar, g, frequency);
+inline HandGroundPoint handPointOverGround(const Design& d, float zchar, const HandGround& g, double frequency,
+                                           double segment_in = 8) {
+    std::ofstream("hand.nec") << handDeckOverGround(d, zchar, g, frequency, segment_in);
     auto [status, out] = runCommand({"nec2c", "-i", "hand.nec", "-o", "hand.out"});
     EXPECT_EQ(status, 0) << out;
     HandGroundPoint p;

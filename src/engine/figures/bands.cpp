@@ -125,6 +125,16 @@ std::string typedBands(const Design& d, const std::string& text, BandsThatMatter
     return "";
 }
 
+BandsThatMatter guardedBands(const Design& d, const BandsThatMatter& bands) {
+    if (bands.whole()) return bands;
+    std::vector<FrequencyRange> wider;
+    for (const FrequencyRange& r : bands.ranges)
+        wider.push_back({r.low, r.high * (1 + kResonanceGuard)});
+    BandsThatMatter out = bands;
+    out.ranges = clipped(d, wider);
+    return out;
+}
+
 std::string keepBandsFor(const Design& d, BandsThatMatter& bands) {
     const BandsThatMatter before = bands;
     switch (bands.choice) {
@@ -156,6 +166,14 @@ std::vector<double> bandGrid(const Design& d, const BandsThatMatter& bands, int 
     const int intervals = std::max(1, count - 1);
     const double step = std::min(totalWidth(bands) / intervals, kBandStep_MHz * (kSweepFrequencies - 1) / intervals);
     std::vector<double> out;
+    for (const FrequencyRange& r : bands.ranges) evenSteps(r.low, r.high, step, out);
+    return out;
+}
+
+std::vector<double> screenGrid(const Design& d, const BandsThatMatter& bands, int count) {
+    if (bands.whole()) return sweepFrequencies(d, count);
+    std::vector<double> out;
+    const double step = totalWidth(bands) / std::max(1, count - 1);
     for (const FrequencyRange& r : bands.ranges) evenSteps(r.low, r.high, step, out);
     return out;
 }

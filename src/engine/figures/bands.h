@@ -61,6 +61,18 @@ std::string typedBands(const Design& design, const std::string& text, BandsThatM
 // the bands are now.
 std::string keepBandsFor(const Design& design, BandsThatMatter& bands);
 
+// The bands the optimiser measures a design over: each band that matters
+// with its upper edge raised by kResonanceGuard of its frequency, then
+// clipped to F1 to FH and joined where they meet (the whole band stays the
+// whole band). A feeder resonance of a closely spaced array can sit just
+// above a band, where the search, which seeks out such designs, puts it;
+// the engine's model of the array places its narrow resonances some
+// tenths of a percent too high (a model of finer segments finds each of
+// them lower, never higher), so without the guard it could be inside the
+// band in the antenna built. One just below a band moves away from it.
+inline constexpr double kResonanceGuard = 0.01;
+BandsThatMatter guardedBands(const Design& design, const BandsThatMatter& bands);
+
 // The bands in words: "14-14.35, 18.068-18.168 MHz", or "the whole band".
 std::string bandsText(const BandsThatMatter& bands);
 
@@ -72,6 +84,12 @@ std::string bandsText(const BandsThatMatter& bands);
 // In rising order, none twice.
 inline constexpr double kBandStep_MHz = 0.025;
 std::vector<double> bandGrid(const Design& design, const BandsThatMatter& bands, int count);
+
+// The frequencies of a screen, `count` spread over the bands: for the whole
+// band bandGrid's, for bands each band's edges and even steps inside it of
+// the bands' total width over count - 1, however wide that is. A screen
+// ranks designs whose figures change smoothly; the close sweeps come after.
+std::vector<double> screenGrid(const Design& design, const BandsThatMatter& bands, int count);
 
 // The band picture's first sweep: bandGrid of kSweepFrequencies, and for
 // bands beside it the whole band's kSweepFrequencies even frequencies that

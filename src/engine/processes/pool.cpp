@@ -1,5 +1,6 @@
 #include "engine/processes/pool.h"
 
+#include <sched.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -37,6 +38,12 @@ void readBandPoints(JobFeed& feed, std::vector<BandPoint>& read, const std::vect
 size_t frequenciesPerRun(const Ground& ground) { return ground.sommerfeldNorton() ? 1 : kFrequenciesPerRun; }
 
 unsigned engineSlots() {
+    // The processors this program may run on (taskset, a container's share
+    // of the machine), else those online.
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) == 0 && CPU_COUNT(&allowed) > 0)
+        return unsigned(CPU_COUNT(&allowed));
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 1 ? unsigned(online) : 1;
 }

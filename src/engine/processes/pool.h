@@ -15,7 +15,8 @@
 
 namespace torva {
 
-// How many engines run at once on this machine: one per online processor.
+// How many engines run at once on this machine: one per processor the
+// program may run on (all those online unless it is held to fewer).
 unsigned engineSlots();
 
 // The same over `ground`: one over real ground, where the engine computes

@@ -89,9 +89,9 @@ std::vector<double> FeederSweep::midpoints(const std::vector<float>& feeders, in
     return largestSplits(std::move(splits), room);
 }
 
-std::vector<double> FeederSweep::notYetAnalysed(int count) const {
+std::vector<double> FeederSweep::notYetAnalysed(const std::vector<double>& grid) const {
     std::vector<double> out;
-    for (const double f : bandGrid(array_, bands_, count)) {
+    for (const double f : grid) {
         const auto at = std::lower_bound(responses_.begin(), responses_.end(), f,
                                          [](const ArrayResponse& r, double x) { return r.F < x; });
         if (at == responses_.end() || at->F != f) out.push_back(f);
@@ -100,7 +100,7 @@ std::vector<double> FeederSweep::notYetAnalysed(int count) const {
 }
 
 AnalysisEnd FeederSweep::screen(int count, unsigned engines, const RefineWatch& watch, std::string& problem) {
-    std::vector<double> first = notYetAnalysed(count);
+    std::vector<double> first = notYetAnalysed(screenGrid(array_, bands_, count));
     const size_t most = std::max(kMostFrequencies, responses_.size() + first.size());
     return run(std::move(first), {}, engines, kBandPictureColumns, most, watch, problem);
 }
@@ -122,7 +122,7 @@ AnalysisEnd FeederSweep::refineFrom(const std::vector<float>& feeders, unsigned 
     most = mostFrequencies(bands_, bandGrid(array_, bands_, even).size(), even, most);
     // The band's even frequencies not analysed yet (all of them the first
     // time), otherwise the first round of midpoints.
-    std::vector<double> first = notYetAnalysed(even);
+    std::vector<double> first = notYetAnalysed(bandGrid(array_, bands_, even));
     if (first.empty()) {
         const size_t room = most > responses_.size() ? most - responses_.size() : 0;
         first = midpoints(feeders, columns, room);

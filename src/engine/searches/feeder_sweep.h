@@ -80,8 +80,9 @@ public:
     AnalysisEnd refine(const std::vector<float>& feeders, unsigned engines, int columns, const RefineWatch& watch,
                        std::string& problem, int even, size_t most) override;
 
-    // A cheap look at the array: `count` even frequencies of the band (those
-    // not analysed yet), no refinement. A later refine goes on from them.
+    // A cheap look at the array: `count` even frequencies of the band, or
+    // as many spread over the bands that matter (screenGrid; those not
+    // analysed yet), no refinement. A later refine goes on from them.
     AnalysisEnd screen(int count, unsigned engines, const RefineWatch& watch, std::string& problem) override;
 
     // The frequencies analysed, in rising order.
@@ -100,8 +101,8 @@ private:
     // `columns` columns to the band.
     AnalysisEnd run(std::vector<double> first, const std::vector<float>& feeders, unsigned engines, int columns,
                     size_t most, const RefineWatch& watch, std::string& problem);
-    // Of the band's `count` even frequencies, those not analysed yet.
-    std::vector<double> notYetAnalysed(int count) const;
+    // Of the frequencies of `grid`, those not analysed yet.
+    std::vector<double> notYetAnalysed(const std::vector<double>& grid) const;
     // The round's midpoints for the feeders, at most `room`.
     std::vector<double> midpoints(const std::vector<float>& feeders, int columns, size_t room);
 

@@ -38,6 +38,21 @@ constexpr size_t kMostRefinements = 4;
 constexpr int kCloseEvenFrequencies = 81;
 constexpr size_t kCloseMostFrequencies = 401;
 
+// In bands that matter the even frequencies of a refinement are bandGrid's,
+// at least every 0.025 MHz from 41 and every 0.05 MHz from 21: already far
+// closer than the whole band's 81, and looking between them finds what
+// lies between. A design refined in free space starts every 0.025 MHz;
+// over Sommerfeld-Norton ground, where a frequency costs the engine some
+// five times as much, every 0.05 MHz. The band picture, which the design
+// kept is shown on, analyses it every 0.025 MHz there too.
+constexpr int kCloseEvenInBands = 41;
+constexpr int kFinalEvenInBands = 21;
+
+int refinementEven(const SharedSweep& sweep, bool final) {
+    if (sweep.bands().whole()) return final ? kSweepFrequencies : kCloseEvenFrequencies;
+    return final ? kFinalEvenInBands : kCloseEvenInBands;
+}
+
 // The units of work the progress counts: a shape screened is one, the
 // closer look ten, a design refined four.
 constexpr size_t kCloserLookUnits = 10, kRefineUnits = 4;
@@ -200,8 +215,7 @@ AnalysisEnd refineShape(Search& s, Tried& t) {
                     const double atWork = expected > 0 ? double(kRefineUnits) * double(p.done) / expected : 0.0;
                     return report(s, atWork, 0) == AnalysisEnd::Done;
                 },
-                s.problem, final ? kSweepFrequencies : kCloseEvenFrequencies,
-                final ? kMostFrequencies : kCloseMostFrequencies);
+                s.problem, refinementEven(*t.sweep, final), final ? kMostFrequencies : kCloseMostFrequencies);
             if (refined == AnalysisEnd::Done) t.best = bestFeeder(t.array, t.shape.way, *t.sweep, s.limits);
             return refined;
         });
@@ -273,8 +287,9 @@ Optimisation optimiseArray(const Design& current, const OptimiseLimits& limits, 
 
 Optimisation optimiseOver(const Design& current, const OptimiseLimits& limits, const Ground& ground,
                           const BandsThatMatter& bands, unsigned engines, int columns, const OptimiseWatch& watch) {
-    return optimiseArray(current, limits, engines, columns, watch, engineSweeps(screeningGround(ground), bands),
-                         ground.sommerfeldNorton() ? engineSweeps(ground, bands) : SharedSweepMaker());
+    const BandsThatMatter measured = guardedBands(current, bands);
+    return optimiseArray(current, limits, engines, columns, watch, engineSweeps(screeningGround(ground), measured),
+                         ground.sommerfeldNorton() ? engineSweeps(ground, measured) : SharedSweepMaker());
 }
 
 }  // namespace torva

@@ -60,7 +60,7 @@ Optimisation optimiseArray(const Design& current, const OptimiseLimits& limits, 
                            const SharedSweepMaker& finalSweep = SharedSweepMaker());
 
 // The search where the array will hang, measured inside the bands that
-// matter: in free space or over perfect ground as there; over real ground
+// matter and a guard beyond their edges (guardedBands): in free space or over perfect ground as there; over real ground
 // screened over the reflection-coefficient approximation of that ground
 // (screeningGround) at nearly the cost of free space, every candidate
 // ranked by its figures over the ground, and the designs refined measured
