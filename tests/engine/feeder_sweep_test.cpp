@@ -115,6 +115,46 @@ TEST(SharedFeeders, OverGroundEachFeederAsTheEngineGivesItAlone) {
     }
 }
 
+// Over the reflection-coefficient ground, which screens the optimiser's
+// designs, the plane is read every 2 degrees: 46 elevations from straight
+// up to the horizon, and each feeder's take-off angle and gain there are
+// those of the engine's own model of the array with it (read every
+// degree) to within the step and a tenth of a dB.
+TEST(SharedFeeders, OverTheScreeningGroundThePlaneIsReadEveryTwoDegrees) {
+    ASSERT_FALSE(realEngine().empty()) << "nec2c is not on PATH";
+    const Design worked = workedCalculated(73);
+    const std::vector<double> frequencies = {14, 24.8};
+    const Ground screening = screeningGround(presetGround(kDefaultGroundPreset, float(10.0 / 0.0254), false));
+    ASSERT_TRUE(screening.reflectionCoefficient);
+    EXPECT_EQ(responseElevations(screening), 46u);
+    EXPECT_EQ(responseElevations(presetGround(kDefaultGroundPreset, float(10.0 / 0.0254), false)), 91u);
+    EXPECT_EQ(responseElevations(Ground()), 0u);
+    const std::vector<int> segments = modelSegments(worked);
+    const EngineRun run = runEngineOnce(responseModel(worked, segments, frequencies, screening), 14, [] { return true; });
+    ASSERT_EQ(run.end, AnalysisEnd::Done) << run.problem;
+    const std::vector<ArrayResponse> responses = readArrayResponses(run.output, size_t(worked.N), frequencies, screening);
+    ASSERT_EQ(responses.size(), frequencies.size());
+    ASSERT_EQ(responses[0].elevations.size(), 46u);
+    EXPECT_EQ(responses[0].elevations.front(), 90.0);
+    EXPECT_EQ(responses[0].elevations[1], 88.0);
+    EXPECT_EQ(responses[0].elevations.back(), 0.0);
+    for (const float zchar : {73.0f, 181.0f}) {
+        SCOPED_TRACE(zchar);
+        const EngineRun alone = runEngineOnce(analysisModel(withFeeder(worked, zchar), segments, frequencies, screening),
+                                              14, [] { return true; });
+        ASSERT_EQ(alone.end, AnalysisEnd::Done) << alone.problem;
+        const std::vector<BandPoint> engine = readEngineOutputs(alone.output, int(worked.N), frequencies, true);
+        ASSERT_EQ(engine.size(), frequencies.size());
+        for (size_t i = 0; i < frequencies.size(); ++i) {
+            SCOPED_TRACE(frequencies[i]);
+            const BandPoint shared = feederPoint(responses[i], feederLines(worked), zchar);
+            EXPECT_NEAR(shared.takeOff, engine[i].takeOff, 2.0);
+            EXPECT_LE(shared.gain, engine[i].gain + kGainDigits);
+            EXPECT_GE(shared.gain, engine[i].gain - 0.1);
+        }
+    }
+}
+
 // The refined sweep the feeders share: its frequencies include those the
 // refined sweep of each feeder alone would analyse at first (the band's
 // even frequencies), its midpoints follow the fast changes of every

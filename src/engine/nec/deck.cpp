@@ -143,6 +143,14 @@ constexpr const char* kVerticalPlane =
     "RP 0 91 1 1000 0. 0. 1. 0.\n"
     "RP 0 91 1 1000 0. 180. 1. 0.\n";
 
+// Over the reflection-coefficient ground, which only screens designs, the
+// same plane every 2 degrees: over ground the engine's time goes mostly
+// into the pattern of every element driven in turn, and the take-off lobe
+// is broad enough to rank designs by it at half the points.
+constexpr const char* kScreeningVerticalPlane =
+    "RP 0 46 1 1000 0. 0. 2. 0.\n"
+    "RP 0 46 1 1000 0. 180. 2. 0.\n";
+
 }  // namespace
 
 namespace {
@@ -182,7 +190,9 @@ std::string responseModel(const Design& d, const std::vector<int>& segments, con
                           const Ground& ground) {
     const int elements = int(segments.size());
     std::string out = arrayWires(d, segments, "TORVA array response", ground);
-    const char* const pattern = ground.overGround() ? kVerticalPlane : kAheadAndBehind;
+    const char* const pattern = !ground.overGround()          ? kAheadAndBehind
+                                : ground.reflectionCoefficient ? kScreeningVerticalPlane
+                                                               : kVerticalPlane;
     for (const double frequency : frequencies) {
         out += frequencyCards(frequency);
         // Each element driven in turn: a new group of sources replaces the

@@ -53,14 +53,14 @@ bool number(std::string_view field, double& value) {
 // every element's centre, then the field ahead and behind.
 class FrequencyReader {
 public:
-    FrequencyReader(size_t elements, double frequency, bool overGround)
-        : elements_(elements), directions_(overGround ? kElevations : 1), overGround_(overGround) {
+    FrequencyReader(size_t elements, double frequency, size_t elevations)
+        : elements_(elements), directions_(elevations > 0 ? elevations : 1), overGround_(elevations > 0) {
         response_.F = frequency;
         response_.elements = elements;
         response_.admittance.assign(elements * elements, Complex(NAN, NAN));
         response_.ahead.assign(elements * directions_, FarField{Complex(NAN, NAN), Complex(NAN, NAN)});
         response_.behind = response_.ahead;
-        if (overGround) response_.elevations.assign(directions_, NAN);
+        if (overGround_) response_.elevations.assign(directions_, NAN);
     }
 
     void line(std::string_view text) {
@@ -140,10 +140,6 @@ private:
         }
     }
 
-    // Over ground the vertical plane through the boom is read at 91
-    // elevations, 90 (straight up) down to the horizon.
-    static constexpr size_t kElevations = 91;
-
     enum { Elsewhere, InputTable, PatternTable } section_ = Elsewhere;
     size_t elements_;
     size_t directions_;
@@ -196,8 +192,37 @@ double gain_dBi(const std::vector<FarField>& fields, size_t d, const std::vector
 
 }  // namespace
 
+namespace {
+
+// Over ground the vertical plane through the boom, 90 degrees (straight
+// up) down to the horizon: every degree, or every 2 over the screening
+// ground.
+constexpr size_t kElevations = 91, kScreeningElevations = 46;
+
+std::vector<ArrayResponse> readResponses(std::string_view output, size_t elements,
+                                         const std::vector<double>& frequencies, size_t elevations);
+
+}  // namespace
+
+size_t responseElevations(const Ground& ground) {
+    if (!ground.overGround()) return 0;
+    return ground.reflectionCoefficient ? kScreeningElevations : kElevations;
+}
+
 std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
                                               const std::vector<double>& frequencies, bool overGround) {
+    return readResponses(output, elements, frequencies, overGround ? kElevations : 0);
+}
+
+std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
+                                              const std::vector<double>& frequencies, const Ground& ground) {
+    return readResponses(output, elements, frequencies, responseElevations(ground));
+}
+
+namespace {
+
+std::vector<ArrayResponse> readResponses(std::string_view output, size_t elements,
+                                         const std::vector<double>& frequencies, size_t elevations) {
     // The engine heads each frequency's tables with this line; what comes
     // before the first one is the geometry, printed once.
     constexpr std::string_view kHeading = "--------- FREQUENCY --------";
@@ -209,7 +234,7 @@ std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t el
         const size_t from = at + kHeading.size();
         at = output.find(kHeading, from);
         const std::string_view tables = output.substr(from, at == std::string_view::npos ? at : at - from);
-        FrequencyReader reader(elements, frequency, overGround);
+        FrequencyReader reader(elements, frequency, elevations);
         for (size_t start = 0; start < tables.size();) {
             size_t end = tables.find('\n', start);
             if (end == std::string_view::npos) end = tables.size();
@@ -221,6 +246,8 @@ std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t el
     }
     return out;
 }
+
+}  // namespace
 
 ArrayResponse responseBetween(const ArrayResponse& a, const ArrayResponse& b, double f) {
     ArrayResponse r = a;

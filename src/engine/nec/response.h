@@ -52,6 +52,16 @@ struct ArrayResponse {
 std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
                                               const std::vector<double>& frequencies, bool overGround = false);
 
+// The elevations of the vertical plane responseModel has the engine give
+// over `ground`: none in free space; over the reflection-coefficient
+// ground, which only screens designs, every 2 degrees (46); over any other
+// every degree (91), as the band analysis reads it.
+size_t responseElevations(const Ground& ground);
+
+// readArrayResponses of responseModel's output over `ground`.
+std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
+                                              const std::vector<double>& frequencies, const Ground& ground);
+
 // The array's response at `f` between two frequencies analysed, each of
 // its figures taken on the straight line between theirs. The array's
 // admittances and fields change slowly with frequency next to the

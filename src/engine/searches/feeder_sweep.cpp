@@ -146,7 +146,7 @@ AnalysisEnd FeederSweep::run(std::vector<double> frequencies, const std::vector<
     };
     std::vector<ArrayResponse> read;
     feed.read = [&read, this](const EngineModel& m, const Job& job, std::string_view output) {
-        read = readArrayResponses(output, m.segments.size(), job.frequencies, ground_.overGround());
+        read = readArrayResponses(output, m.segments.size(), job.frequencies, ground_);
         return read.size();
     };
     // When a round is finished, the next one is the midpoints where any

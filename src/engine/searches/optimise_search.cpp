@@ -39,14 +39,14 @@ constexpr int kCloseEvenFrequencies = 81;
 constexpr size_t kCloseMostFrequencies = 401;
 
 // In bands that matter the even frequencies of a refinement are bandGrid's,
-// at least every 0.025 MHz from 41 and every 0.05 MHz from 21: already far
+// at least every 0.025 MHz from 41 and every 0.1 MHz from 11: already
 // closer than the whole band's 81, and looking between them finds what
 // lies between. A design refined in free space starts every 0.025 MHz;
-// over Sommerfeld-Norton ground, where a frequency costs the engine some
-// five times as much, every 0.05 MHz. The band picture, which the design
-// kept is shown on, analyses it every 0.025 MHz there too.
+// over Sommerfeld-Norton ground, where a frequency of a long array costs
+// the engine about three times as much, every 0.1 MHz. The band picture,
+// which the design kept is shown on, analyses it every 0.025 MHz there.
 constexpr int kCloseEvenInBands = 41;
-constexpr int kFinalEvenInBands = 21;
+constexpr int kFinalEvenInBands = 11;
 
 int refinementEven(const SharedSweep& sweep, bool final) {
     if (sweep.bands().whole()) return final ? kSweepFrequencies : kCloseEvenFrequencies;
