@@ -195,11 +195,13 @@ inline std::string aligned(const Patterned& value) { return aligned(cat(value));
 std::string axisLabel(double value);
 
 // One SWR curve over the band: the points against a reference impedance,
-// in a colour of the palette.
+// in a colour of the palette; points analysed only in bands that matter
+// are joined within each band alone.
 struct SwrCurve {
     const std::vector<BandPoint>* points;
     double reference;  // ohms
     int colour;
+    const BandsThatMatter* within = nullptr;  // none: analysed over the whole band
 };
 
 // A panel of SWR curves over the band, F1 to FH, with its heading on text
@@ -207,10 +209,12 @@ struct SwrCurve {
 void drawSwrPanel(Screen& screen, const Design& design, int headingRow, const std::string& heading,
                   const std::vector<SwrCurve>& curves);
 
-// One forward gain curve over the band, in a colour of the palette.
+// One forward gain curve over the band, in a colour of the palette; as
+// SwrCurve, joined within each band alone when analysed only in bands.
 struct GainCurve {
     const std::vector<BandPoint>* points;
     int colour;
+    const BandsThatMatter* within = nullptr;  // none: analysed over the whole band
 };
 
 // A panel of forward gain curves over the band, F1 to FH, with its heading

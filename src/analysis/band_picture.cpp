@@ -24,21 +24,25 @@ constexpr double kFrontToBackShown = 60;
 
 // True when the points on both sides of i - 1 to i are results: a curve
 // is drawn between them, and leaves a gap beside a frequency the engine
-// could not solve.
-bool joined(const std::vector<BandPoint>& points, size_t i) {
-    return i > 0 && i < points.size() && points[i - 1].solved() && points[i].solved();
+// could not solve. A curve of points analysed only in `bands` (none: the
+// whole band) leaves a gap between two bands too, where nothing was
+// analysed.
+bool joined(const std::vector<BandPoint>& points, size_t i, const BandsThatMatter* bands = nullptr) {
+    return i > 0 && i < points.size() && points[i - 1].solved() && points[i].solved() &&
+           (!bands || bands->oneBandHolds(points[i - 1].F, points[i].F));
 }
 
 void drawTrace(Screen& s, const Panel& p, const FrequencyScale& scale, const std::vector<BandPoint>& points,
-               const std::function<double(const BandPoint&)>& value, int colour) {
+               const std::function<double(const BandPoint&)>& value, int colour,
+               const BandsThatMatter* bands = nullptr) {
     const int ink = s.foreground(), paper = s.background();
     s.setColours(colour, paper);
     for (size_t i = 0; i < points.size(); ++i) {
         if (!points[i].solved()) continue;
         const int x = scale.x(points[i].F), y = p.y(value(points[i]));
         // A point with no neighbour to join is a short dash of its own.
-        if (!joined(points, i) && !joined(points, i + 1)) s.line(x - 2, y, x + 2, y);
-        if (joined(points, i)) s.line(scale.x(points[i - 1].F), p.y(value(points[i - 1])), x, y);
+        if (!joined(points, i, bands) && !joined(points, i + 1, bands)) s.line(x - 2, y, x + 2, y);
+        if (joined(points, i, bands)) s.line(scale.x(points[i - 1].F), p.y(value(points[i - 1])), x, y);
     }
     s.setColours(ink, paper);
 }
@@ -241,7 +245,7 @@ void drawSwrPanel(Screen& s, const Design& d, int headingRow, const std::string&
         const double reference = c.reference;
         drawTrace(s, panel, scale, *c.points, [reference](const BandPoint& p) {
             return standingWaveRatio(p.R, p.X, reference);
-        }, c.colour);
+        }, c.colour, c.within);
     }
 }
 
@@ -258,7 +262,7 @@ void drawGainPanel(Screen& s, const Design& d, int headingRow, const std::string
     const Panel panel{headingRow, valueAxis(low, high, 1, false)};
     drawFrame(s, panel, scale, heading);
     for (const GainCurve& c : curves)
-        drawTrace(s, panel, scale, *c.points, [](const BandPoint& p) { return p.gain; }, c.colour);
+        drawTrace(s, panel, scale, *c.points, [](const BandPoint& p) { return p.gain; }, c.colour, c.within);
 }
 
 void drawBandAnalysis(Screen& s, const Design& d, const std::vector<BandPoint>& points, size_t marker,

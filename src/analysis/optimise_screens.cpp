@@ -217,7 +217,7 @@ bool optimiseScreen(Screen& s, Design& d, const std::vector<BandPoint>& current,
     drawGainPanel(s, d, 2,
                   bandGround.overGround() ? " Gain at the take-off angle, dBi: now (yellow); chosen (green)"
                                           : " Forward gain, dBi: now (yellow); chosen (green)",
-                  {{&now.points, kYellow}, {&chosen.points, kGreen}});
+                  {{&now.points, kYellow, &measured}, {&chosen.points, kGreen, &measured}});
 
     std::vector<const OptimiseCandidate*> shown = {&now};
     for (const OptimiseCandidate& c : o.best) shown.push_back(&c);

@@ -125,8 +125,8 @@ bool feederTuningScreen(Screen& s, Design& d, const std::vector<BandPoint>& curr
                 float(tuning.engineRuns), " frequencies analysed",
                 tuning.end == AnalysisEnd::Stopped ? " (stopped)" : ""), false);
     const std::vector<SwrCurve> curves = {
-        {&now.points, double(balunReference(now.balun.balun)), kYellow},
-        {&chosen.points, double(balunReference(chosen.balun.balun)), kGreen}};
+        {&now.points, double(balunReference(now.balun.balun)), kYellow, &bands},
+        {&chosen.points, double(balunReference(chosen.balun.balun)), kGreen, &bands}};
     drawSwrPanel(s, d, 2,
                  cat(" SWR on 50-ohm coax: now,", spaced(pat("####", now.ZCHAR)), " ohms, ",
                      balunName(now.balun.balun), " (yellow); chosen,", spaced(pat("####", chosen.ZCHAR)),

@@ -151,6 +151,37 @@ std::vector<std::string> lines(const std::string& text) {
 // The number in a screen row's regex match, as a double.
 double number(const std::ssub_match& m) { return std::stod(m.str()); }
 
+// The feeder tuning over the amateur bands: its curves are analysed only in
+// the bands, so none is drawn across the stretches between them (here 14.35
+// to 18.068 MHz and 18.168 to 21 MHz), while each band holds its piece.
+TEST(AnalysisScreen, CurvesMeasuredInBandsLeaveTheGapsBetweenThemEmpty) {
+    TempDir dir;
+    const fs::path tmp = freshTmpdir(dir);
+    std::ofstream("keys.txt") << kWorkedDesign << "paBAT";
+    auto [status, out] = runCommand({TORVA_HEADLESS_EXE, "--ppm", "tuned.ppm"}, {"TMPDIR=" + tmp.string()},
+                                    std::chrono::seconds(300), "keys.txt");
+    ASSERT_EQ(status, 0) << out;
+    ASSERT_NE(out.find(" Feeder tuning in nec2c:"), std::string::npos) << out;
+    const Ppm ppm = readPpm("tuned.ppm");
+    const Rgb yellow = kPalette[14], green = kPalette[10];
+    auto x = [](double mhz) { return int(std::lround(84 + (mhz - 14) / 16 * 520)); };
+    auto columns = [&](const Rgb& c, double from, double to) {
+        int n = 0;
+        for (int column = x(from) + 2; column <= x(to) - 2; ++column)
+            for (int y = 40; y <= 104; ++y)
+                if (ppm.is(column, y, c)) {
+                    ++n;
+                    break;
+                }
+        return n;
+    };
+    for (const auto& [from, to] : {std::pair{14.35, 18.068}, std::pair{18.168, 21.0}}) {
+        EXPECT_EQ(columns(yellow, from, to), 0) << from;
+        EXPECT_EQ(columns(green, from, to), 0) << from;
+    }
+    EXPECT_GE(columns(yellow, 28, 29.7) + columns(green, 28, 29.7), x(29.7) - x(28) - 6);
+}
+
 // The worked design drawn by the headless runner after two presses of
 // Right: the summary's worst SWR and lowest front-to-back are those of all
 // the points of the refined sweep, the marker stands at the third point
