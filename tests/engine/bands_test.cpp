@@ -222,7 +222,7 @@ TEST(Bands, ResultFilesMarkTheRowsInBands) {
 // The optimiser's bands: each band's upper edge raised by 1 %, clipped to
 // the design's band and joined where a guard meets the next band; the
 // whole band stays the whole band.
-TEST(Bands, TheOptimiserMeasuresAGuardBeyondEachEdge) {
+TEST(Bands, TheOptimiserMeasuresAGuardAboveEachBand) {
     const Design d = band(14, 30);
     BandsThatMatter b;
     ASSERT_EQ(amateurBands(d, b), "");
