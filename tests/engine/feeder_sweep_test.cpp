@@ -88,7 +88,7 @@ TEST(SharedFeeders, OverGroundEachFeederAsTheEngineGivesItAlone) {
         const std::vector<int> segments = modelSegments(worked);
         const EngineRun run = runEngineOnce(responseModel(worked, segments, frequencies, ground), 14, [] { return true; });
         ASSERT_EQ(run.end, AnalysisEnd::Done) << run.problem;
-        const std::vector<ArrayResponse> responses = readArrayResponses(run.output, size_t(worked.N), frequencies, true);
+        const std::vector<ArrayResponse> responses = readArrayResponses(run.output, size_t(worked.N), frequencies, ground);
         ASSERT_EQ(responses.size(), frequencies.size());
         for (const float zchar : {73.0f, 181.0f, 600.0f}) {
             SCOPED_TRACE(zchar);

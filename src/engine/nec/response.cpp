@@ -210,11 +210,6 @@ size_t responseElevations(const Ground& ground) {
 }
 
 std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
-                                              const std::vector<double>& frequencies, bool overGround) {
-    return readResponses(output, elements, frequencies, overGround ? kElevations : 0);
-}
-
-std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
                                               const std::vector<double>& frequencies, const Ground& ground) {
     return readResponses(output, elements, frequencies, responseElevations(ground));
 }

@@ -45,22 +45,19 @@ struct ArrayResponse {
     std::vector<double> elevations;
 };
 
-// The responses in the engine's output of responseModel for an array of
-// `elements` elements, in the model's order: one for each frequency whose
-// tables are all there as numbers, up to the first that is not (a short
-// list says where the engine stopped).
-std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
-                                              const std::vector<double>& frequencies, bool overGround = false);
-
 // The elevations of the vertical plane responseModel has the engine give
 // over `ground`: none in free space; over the reflection-coefficient
 // ground, which only screens designs, every 2 degrees (46); over any other
 // every degree (91), as the band analysis reads it.
 size_t responseElevations(const Ground& ground);
 
-// readArrayResponses of responseModel's output over `ground`.
+// The responses in the engine's output of responseModel over `ground` for
+// an array of `elements` elements, in the model's order: one for each
+// frequency whose tables are all there as numbers, up to the first that is
+// not (a short list says where the engine stopped).
 std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
-                                              const std::vector<double>& frequencies, const Ground& ground);
+                                              const std::vector<double>& frequencies,
+                                              const Ground& ground = Ground());
 
 // The array's response at `f` between two frequencies analysed, each of
 // its figures taken on the straight line between theirs. The array's
