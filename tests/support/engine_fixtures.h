@@ -113,13 +113,24 @@ inline std::string countFrequencies(const std::filesystem::path& cards) {
 // leave behind), from /proc.
 inline std::vector<pid_t> childProcesses() {
     std::vector<pid_t> out;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        const std::string name = entry.path().filename();
+    std::error_code error;
+    for (std::filesystem::directory_iterator entry("/proc", error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename();
         if (name.find_first_not_of("0123456789") != std::string::npos) continue;
-        std::istringstream stat(readFile(entry.path() / "stat"));
-        std::string pid, comm, state;
+        // Any process of the machine may end while it is read: its stat is
+        // then gone or unreadable (the stream fails, it does not throw),
+        // and it is no child left running. The command in its stat may hold
+        // blanks: the fields after its closing parenthesis are read.
+        std::ifstream stat(entry->path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line)) continue;
+        const size_t close = line.rfind(')');
+        if (close == std::string::npos) continue;
+        std::istringstream fields(line.substr(close + 1));
+        std::string state;
         pid_t parent = 0;
-        if (stat >> pid >> comm >> state >> parent && parent == getpid()) out.push_back(std::stoi(pid));
+        if (fields >> state >> parent && parent == getpid()) out.push_back(pid_t(std::stol(name)));
     }
     return out;
 }
