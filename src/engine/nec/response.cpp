@@ -190,17 +190,10 @@ double gain_dBi(const std::vector<FarField>& fields, size_t d, const std::vector
     return gain > 0 ? 10.0 * std::log10(gain) : kNoRadiation_dBi;
 }
 
-}  // namespace
-
-namespace {
-
 // Over ground the vertical plane through the boom, 90 degrees (straight
 // up) down to the horizon: every degree, or every 2 over the screening
 // ground.
 constexpr size_t kElevations = 91, kScreeningElevations = 46;
-
-std::vector<ArrayResponse> readResponses(std::string_view output, size_t elements,
-                                         const std::vector<double>& frequencies, size_t elevations);
 
 }  // namespace
 
@@ -211,13 +204,7 @@ size_t responseElevations(const Ground& ground) {
 
 std::vector<ArrayResponse> readArrayResponses(std::string_view output, size_t elements,
                                               const std::vector<double>& frequencies, const Ground& ground) {
-    return readResponses(output, elements, frequencies, responseElevations(ground));
-}
-
-namespace {
-
-std::vector<ArrayResponse> readResponses(std::string_view output, size_t elements,
-                                         const std::vector<double>& frequencies, size_t elevations) {
+    const size_t elevations = responseElevations(ground);
     // The engine heads each frequency's tables with this line; what comes
     // before the first one is the geometry, printed once.
     constexpr std::string_view kHeading = "--------- FREQUENCY --------";
@@ -241,8 +228,6 @@ std::vector<ArrayResponse> readResponses(std::string_view output, size_t element
     }
     return out;
 }
-
-}  // namespace
 
 ArrayResponse responseBetween(const ArrayResponse& a, const ArrayResponse& b, double f) {
     ArrayResponse r = a;
