@@ -158,8 +158,12 @@ inline std::string engineRow(const std::string& line) { return line.empty() ? li
 // band, ", in the 5 bands that matter." otherwise.
 std::string bandsTail(const BandsThatMatter& bands);
 
+// `head` and bandsTail, the bands said shorter (", in 5 bands.") when the
+// whole would not fit the row, and cut to the row as oneRow does.
+std::string withBandsTail(const std::string& head, const BandsThatMatter& bands);
+
 // The row of a search's place: `lead`, the place, bandsTail; said shorter
-// (groundPlaceShort, then ", in 5 bands.") until it fits the row.
+// (groundPlaceShort, then withBandsTail) until it fits the row.
 std::string placeRow(const std::string& lead, const Design& design, const Ground& ground,
                      const BandsThatMatter& bands);
 

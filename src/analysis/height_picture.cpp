@@ -79,9 +79,18 @@ void drawHeightScan(Screen& s, const Design& d, const Ground& ground, const Band
     for (HeightPoint& h : shown) h.height_in = inchesToLength(h.height_in, unit);
 
     s.locate(1, 1);
-    s.print(oneRow(cat(stopped ? " Stopped:" : "", " Boom height scanned in nec2c ", groundWithoutHeight(ground), ",",
-                       float(scan.heights.size()), " heights")),
-            false);
+    const std::string lead = stopped ? " Stopped:" : "";
+    std::string title = cat(lead, " Boom height scanned in nec2c ", groundWithoutHeight(ground), ",",
+                            float(scan.heights.size()), " heights");
+    // Elements vertical over a ground with its constants is too long for
+    // the row: said shorter, the heights first and "vertical" alone.
+    if (title.size() >= size_t(kColumns)) {
+        Ground horizontal = ground;
+        horizontal.vertical = false;
+        title = cat(lead, float(scan.heights.size()), " heights scanned ", groundWithoutHeight(horizontal),
+                    ground.vertical ? ", vertical" : "");
+    }
+    s.print(oneRow(title), false);
 
     double low = INFINITY, high = -INFINITY, angleLow = INFINITY, angleHigh = -INFINITY;
     for (const HeightPoint& h : scan.heights) {

@@ -65,7 +65,7 @@ bool heightScanScreen(Screen& s, const Design& d, AnalysisContext& context) {
     const BandsThatMatter bands = context.bands();
     const LengthUnit unit = heightUnit(d, ground);
     std::optional<HeightScanProgressScreen> progress;
-    const std::string place = oneRow(cat(" Over ", groundWithoutHeight(ground).substr(5), bandsTail(bands)));
+    const std::string place = withBandsTail(cat(" Over ", groundWithoutHeight(ground).substr(5)), bands);
     const HeightScan scan = scanHeights(d, ground, bands, range, engineSlots(), [&](const HeightScanProgress& p) {
         if (s.escapePressed()) return false;
         if (!progress) progress.emplace(s, place, unit);

@@ -141,14 +141,17 @@ std::string rowWithPlace(const std::string& lead, const Design& d, const Ground&
     return oneRow(whole.size() < size_t(kColumns) ? whole : lead + groundPlaceShort(d, g) + tail);
 }
 
-std::string placeRow(const std::string& lead, const Design& d, const Ground& g, const BandsThatMatter& bands) {
-    const std::string tail = bandsTail(bands);
-    if (const std::string whole = lead + groundPlace(d, g) + tail; whole.size() < size_t(kColumns)) return whole;
-    if (const std::string shorter = lead + groundPlaceShort(d, g) + tail; shorter.size() < size_t(kColumns) ||
-                                                                        bands.whole())
-        return oneRow(shorter);
+std::string withBandsTail(const std::string& head, const BandsThatMatter& bands) {
+    const std::string whole = head + bandsTail(bands);
+    if (whole.size() < size_t(kColumns) || bands.whole()) return oneRow(whole);
     const size_t n = bands.ranges.size();
-    return oneRow(cat(lead, groundPlaceShort(d, g), ", in", float(n), n == 1 ? " band." : " bands."));
+    return oneRow(cat(head, ", in", float(n), n == 1 ? " band." : " bands."));
+}
+
+std::string placeRow(const std::string& lead, const Design& d, const Ground& g, const BandsThatMatter& bands) {
+    if (const std::string whole = lead + groundPlace(d, g) + bandsTail(bands); whole.size() < size_t(kColumns))
+        return whole;
+    return withBandsTail(lead + groundPlaceShort(d, g), bands);
 }
 
 void writeProgressRow(Screen& s, int row, const std::string& text) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/analysis.h"
+#include "analysis/band_drawing.h"
 #include "console/backend_script.h"
 #include "console/framebuffer.h"
 #include "console/screen.h"
@@ -159,6 +160,41 @@ TEST(HeightScanScreen, EscapeLeavesNoEngineAndFreeSpaceSaysWhy) {
     EXPECT_EQ(said.rows[0], " In free space there is no height to scan: key G chooses a ground.");
     EXPECT_EQ(said.rows[28], " Press any key to return to the band picture.");
     EXPECT_FALSE(said.exhausted);
+}
+
+// Over average ground with the elements vertical and two bands the place
+// is too long for a row: the scan's title and its progress row say it
+// shorter rather than cut it, and every row of the picture fits.
+TEST(HeightScanScreen, LongPlacesAreSaidShorterNotCut) {
+    const Design d = workedCalculated(73);
+    const Ground vertical = presetGround(kDefaultGroundPreset, feetToInches(30), true);
+    BandsThatMatter bands;
+    ASSERT_EQ(typedBands(d, "14-14.35,21-21.45", bands), "");
+    HeightScan scan;
+    scan.bands = scannedBands(d, bands);
+    scan.centres = bandCentres(d, bands);
+    scan.frequencies = heightScanFrequencies(d, bands).size();
+    for (const float feet : {20.0f, 30.0f, 40.0f}) {
+        HeightPoint h;
+        h.height_in = feetToInches(feet);
+        h.bandLowest = {feet / 4, feet / 5};
+        h.lowestGain = feet / 5;
+        h.takeOff = {60 - feet, 50 - feet};
+        scan.heights.push_back(h);
+    }
+    scan.best = 2;
+    const HeightRange range{feetToInches(20), feetToInches(40)};
+    for (const bool stopped : {false, true}) {
+        ScriptBackend backend("");
+        Screen screen(backend);
+        drawHeightScan(screen, d, vertical, bands, scan, range, scan.best, stopped);
+        EXPECT_EQ(screen.rowText(1), std::string(stopped ? " Stopped:" : "") +
+                                         " 3 heights scanned over average ground (13, 0.005 S/m), vertical");
+        for (int row = 1; row <= kRows; ++row) EXPECT_LE(screen.rowText(row).size(), 79u) << row;
+    }
+    EXPECT_EQ(withBandsTail(cat(" Over ", groundWithoutHeight(vertical).substr(5)), bands),
+              " Over average ground (13, 0.005 S/m), elements vertical, in 2 bands.");
+    EXPECT_EQ(withBandsTail(" Over perfect ground", bands), " Over perfect ground, in the 2 bands that matter.");
 }
 
 }  // namespace
